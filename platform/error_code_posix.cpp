@@ -1,0 +1,42 @@
+// errno to the error codes the programs report.
+#include "error_code_posix.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+// ENOENT means "path not found" when a directory on the way is missing.
+bool parentExists(const std::string& name) {
+    const auto slash = name.find_last_of('/');
+    if (slash == std::string::npos) return true;
+    const std::string parent = slash == 0 ? "/" : name.substr(0, slash);
+    struct stat info;
+    return stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int errorCodeFor(int errnoValue, Operation operation, const std::string* name) {
+    switch (errnoValue) {
+    case ENOENT: return name != nullptr && !parentExists(*name) ? 3 : 2;
+    case ENOTDIR: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: return 5;
+    case EBADF: return 6;
+    case EROFS: return 150;
+    case EIO: return operation == Operation::write ? 101 : 100;
+    case ENOSPC:
+    case EDQUOT: return 101;
+    case ENOMEM: return 203;
+    default: return unknownErrorCode;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// Process services on POSIX.
+#include "process.h"
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    std::vector<char> buffer(PATH_MAX);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) return path;
+    std::string dir = buffer.data();
+    if (dir != "/") dir += '/';
+    return dir + path;
+}
+
+// argv[0] as the shell found it: a name with a '/' is relative to the working
+// directory, a bare name was looked up through PATH.
+std::string resolveArgv0(const char* argv0) {
+    const std::string name = argv0 != nullptr ? argv0 : "";
+    if (name.empty() || name.find('/') != std::string::npos) return absolute(name);
+    const char* pathVariable = std::getenv("PATH");
+    std::string_view path = pathVariable != nullptr ? pathVariable : "";
+    while (true) {
+        const auto colon = path.find(':');
+        std::string dir(path.substr(0, colon));
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + name;
+        if (isExecutableFile(candidate)) return absolute(candidate);
+        if (colon == std::string_view::npos) break;
+        path.remove_prefix(colon + 1);
+    }
+    return absolute(name);
+}
+
+extern "C" void onInterrupt(int) { _exit(255); }
+
+}  // namespace
+
+std::string ownPath(const char* argv0) {
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n > 0) return std::string(buffer.data(), static_cast<std::size_t>(n));
+    return resolveArgv0(argv0);
+}
+
+void installInterruptHandling() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace platform

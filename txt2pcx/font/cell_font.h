@@ -1,0 +1,58 @@
+// The cell font: what the definition file says about every character code. Built once
+// by loadCellFont, read-only afterwards.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One row of dots in marker form: 2^n + the n dots, leftmost dot in bit n-1. 0 is no row.
+using PatternRow = std::uint32_t;
+
+// A block of cells around the character's origin; cells in row-major order, row yMin
+// first, each row from column xMin to xMax. A box whose minimum exceeds its maximum
+// draws nothing.
+struct Glyph {
+    std::int8_t xMin = 1;
+    std::int8_t xMax = 0;
+    std::int8_t yMin = 1;
+    std::int8_t yMax = 0;
+    std::vector<std::uint16_t> cells;
+};
+
+// Up to 31 rows, top row first, then the 0 that ends the set.
+struct PatternSet {
+    std::vector<PatternRow> rows;
+};
+
+struct FontExtent {
+    std::int8_t xMin = 0;
+    std::int8_t xMax = 0;
+    std::int8_t yMin = 0;
+    std::int8_t yMax = 0;
+};
+
+struct CellPitch {
+    std::uint8_t hPitch = 1;
+    std::uint8_t vPitch = 1;
+};
+
+constexpr std::size_t codeMapSize = 32767;      // codes 0..32766
+constexpr std::size_t patternSetLimit = 16383;  // sets 0..16382
+constexpr std::size_t patternSetRowLimit = 31;
+
+struct CellFont {
+    // Every entry starts as an empty glyph (bounds 1, 0, 1, 0, no cells). A glyph that
+    // a later record replaces is released: nothing refers to it any more.
+    std::array<Glyph, 256> glyphTable;
+    std::vector<PatternSet> patternSetTable;
+    std::vector<std::uint16_t> codeMap = std::vector<std::uint16_t>(codeMapSize, 0);
+    FontExtent extent;
+    CellPitch pitch;
+    std::uint32_t dotWidth = 0;   // 0..31
+    std::uint32_t dotHeight = 0;  // 0..31
+    PatternRow blankRow = 1;
+};
+
+// Reads the definition file and builds the font; any failure is a FatalError.
+void loadCellFont(const std::string& defFileName, bool invert, CellFont& font);

@@ -1,0 +1,23 @@
+// The first pass: the size of the text, and from it the size of the picture.
+#pragma once
+#include <cstdint>
+
+#include "cell_font.h"
+
+struct TextReader;
+
+struct CanvasGeometry {
+    std::uint64_t textColumns = 0;  // exact counts: no 16-bit wrap
+    std::uint64_t textLines = 0;
+    std::uint32_t widthCells = 0;   // 1..65535
+    std::uint32_t heightCells = 0;  // 1..65535
+    std::uint32_t widthDots = 0;    // 0..65535
+    std::uint32_t heightDots = 0;   // 0..65535
+};
+
+// Reads the open text file to its end and counts its columns and lines.
+void measureText(TextReader& text, CanvasGeometry& geometry);
+// Fills in the cell and dot sizes; a size outside 0..65535 is FatalError 201.
+void computeCanvasGeometry(const CellFont& font, CanvasGeometry& geometry);
+// The three size lines on standard output.
+void printSizeReport(const CanvasGeometry& geometry, const CellFont& font);
