@@ -1,0 +1,149 @@
+// Fuzzes the whole of txt2pcx: a definition file and a text in, a PCX file out, through
+// runTxt2pcx with real files in a private folder under /tmp. What must always hold:
+// the run ends in a fatal error or in a complete image whose header agrees with the
+// measured text; every scanline decodes to exactly bytesPerLine bytes with no run
+// crossing its end; there are heightDots of them; nothing follows the last one.
+//
+// Input: byte 0 bit 0 = the invert option; bytes 1-2 = the definition file's length
+// (little endian, cut to what is there); then the definition file; the rest is the text.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "canvas_geometry.h"
+#include "cell_font.h"
+#include "driver.h"
+#include "fatal_error.h"
+#include "fuzz_support.h"
+#include "text_buffer.h"
+#include "text_reader.h"
+
+namespace {
+
+std::string folder;
+
+void writeFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    FUZZ_CHECK(out.good(), "cannot write %s", name.c_str());
+}
+
+unsigned word(const std::vector<std::uint8_t>& file, std::size_t at) { return file[at] | file[at + 1] << 8; }
+
+// The image the run should make, measured the same way the program does, or false when
+// the definition file or the measurement fails (the run must then fail too).
+bool expectedGeometry(const std::string& defName, const std::string& textName, bool invert,
+                      CellFont& font, CanvasGeometry& geometry) {
+    const std::string* saved = currentFileName;
+    try {
+        ioResult = 0;
+        loadCellFont(defName, invert, font);
+        TextReader text;
+        text.name = textName;
+        attachTextBuffer(text, textBufferSize);
+        text.open();
+        checkIoResult();
+        measureText(text, geometry);
+        computeCanvasGeometry(font, geometry);
+        closeAndRelease(text);
+    } catch (const FatalError&) {
+        ioResult = 0;
+        currentFileName = saved;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char pattern[] = "/tmp/fuzz-pipeline-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    folder = pattern;
+    // The size report and the error line go to standard output: keep the log readable.
+    std::freopen("/dev/null", "w", stdout);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    const bool invert = (data[0] & 1) != 0;
+    std::size_t defSize = word(std::vector<std::uint8_t>(data + 1, data + 3), 0);
+    if (defSize > size - 3) defSize = size - 3;
+    const std::string defName = folder + "/f.def", textName = folder + "/t.txt", pcxName = folder + "/o.pcx";
+    writeFile(defName, data + 3, defSize);
+    writeFile(textName, data + 3 + defSize, size - 3 - defSize);
+    std::remove(pcxName.c_str());
+    OpenedFilesCloser closer;
+
+    CellFont font;
+    CanvasGeometry geometry;
+    const bool measurable = expectedGeometry(defName, textName, invert, font, geometry);
+    if (measurable) {
+        // Big pictures are slow and find nothing new: at most 4 M dots, and a bounded
+        // amount of stamping.
+        std::size_t tallest = 0;
+        for (const Glyph& glyph : font.glyphTable) tallest = std::max(tallest, glyph.cells.size());
+        if (std::uint64_t(geometry.widthDots) * geometry.heightDots > (4u << 20) ||
+            std::uint64_t(size) * tallest > (16u << 20) ||
+            std::uint64_t(geometry.widthCells) * geometry.heightCells > (4u << 20))
+            return 0;
+    }
+
+    std::vector<std::string> arguments = {"txt2pcx", textName, pcxName, defName};
+    if (invert) arguments.push_back("/i");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int status = runTxt2pcx(static_cast<int>(arguments.size()), argv.data());
+    std::fflush(stdout);
+
+    if (status != 0) {
+        FUZZ_CHECK(status == 106 || status == 201 || status == 203, "exit status %d", status);
+        FUZZ_CHECK(!measurable || status == 203 || geometry.widthDots > 65535 || geometry.heightDots > 65535,
+                   "status %d although the text measured %u x %u dots", status, geometry.widthDots,
+                   geometry.heightDots);
+        return 0;
+    }
+    FUZZ_CHECK(measurable, "status 0 although loading or measuring failed");
+
+    std::ifstream in(pcxName, std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    FUZZ_CHECK(file.size() >= 128, "a file of %zu bytes", file.size());
+    FUZZ_CHECK(file[0] == 10 && file[1] == 5 && file[2] == 1 && file[3] == 1 && file[65] == 1,
+               "header %02x %02x %02x %02x planes %u", file[0], file[1], file[2], file[3], file[65]);
+    const unsigned widthDots = (word(file, 8) + 1) & 0xFFFF, heightDots = (word(file, 10) + 1) & 0xFFFF;
+    const unsigned bytesPerLine = word(file, 66);
+    FUZZ_CHECK(widthDots == geometry.widthDots && heightDots == geometry.heightDots,
+               "header says %u x %u, the text measured %u x %u", widthDots, heightDots, geometry.widthDots,
+               geometry.heightDots);
+    FUZZ_CHECK(bytesPerLine == (widthDots + 7) / 8, "bytesPerLine %u for %u dots", bytesPerLine, widthDots);
+
+    std::size_t pos = 128;
+    for (unsigned line = 0; line < heightDots; ++line) {
+        unsigned decoded = 0;
+        while (decoded < bytesPerLine) {
+            FUZZ_CHECK(pos < file.size(), "scanline %u of %u ends after %u of %u bytes", line, heightDots,
+                       decoded, bytesPerLine);
+            const std::uint8_t item = file[pos++];
+            unsigned count = 1;
+            if (item >= 0xC0) {
+                count = item - 0xC0u;
+                FUZZ_CHECK(count > 0, "a count of 0 in scanline %u", line);
+                FUZZ_CHECK(pos < file.size(), "a count byte at the end of the file");
+                ++pos;
+            }
+            decoded += count;
+            FUZZ_CHECK(decoded <= bytesPerLine, "a run crosses the end of scanline %u (%u of %u)", line,
+                       decoded, bytesPerLine);
+        }
+    }
+    FUZZ_CHECK(pos == file.size(), "%zu bytes follow the last scanline", file.size() - pos);
+    return 0;
+}
