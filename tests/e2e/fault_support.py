@@ -1,0 +1,106 @@
+"""What the fault tests share: fonts that make big pictures from small texts, a strict
+reading of a PCX file against its own header, mounts, and address-space limits."""
+import os
+import resource
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from support import run  # noqa: E402
+
+
+def huge_picture_font():
+    """15 x 31 dots per cell and both pitches 255: 17 characters by 8 lines make a
+    picture of 61,215 x 55,366 dots, seconds of work from a text of 150 bytes. 'A' is a
+    cell of stripes; every other cell is blank."""
+    blank = b"'" + b" " * 15 + b"'\r\n"
+    stripes = b"'" + b"* " * 7 + b"*'\r\n"
+    return b"% 255 255\r\n#65 0 0 0 0 1\r\n" + blank * 31 + b"> 0\r\n" + stripes * 31 + b"> 1 0\r\n"
+
+
+HUGE_TEXT = (b"A" * 17 + b"\r\n") * 8
+HUGE_SIZE = (255 * 16 + 1) * 15, (255 * 7 + 1) * 31  # widthDots, heightDots
+
+
+def small_font():
+    """4 x 2 dots, one cell per character: '#' is solid, everything else blank."""
+    return b"'    '\r\n'    '\r\n> 0\r\n#35 0 0 0 0 1\r\n'****'\r\n'****'\r\n> 1 0\r\n"
+
+
+def check_pcx(test, data, complete=True):
+    """Reads the file as its header describes it. A complete file holds exactly
+    heightDots scanlines, each decoding to bytesPerLine bytes with no run crossing its
+    end, and nothing after them. A partial file (complete=False) is a prefix of one:
+    whole scanlines, then possibly the start of one more. Returns (width, height,
+    scanlines found)."""
+    test.assertGreaterEqual(len(data), 128, "no complete header")
+    test.assertEqual(data[:4], bytes([10, 5, 1, 1]))
+    width = (int.from_bytes(data[8:10], "little") + 1) & 0xFFFF
+    height = (int.from_bytes(data[10:12], "little") + 1) & 0xFFFF
+    bytes_per_line = int.from_bytes(data[66:68], "little")
+    test.assertEqual(bytes_per_line, (width + 7) // 8)
+    pos, lines = 128, 0
+    while lines < height and pos < len(data):
+        decoded = 0
+        while decoded < bytes_per_line:
+            if pos >= len(data):
+                test.assertFalse(complete, f"scanline {lines} ends after {decoded} bytes")
+                return width, height, lines
+            item = data[pos]
+            pos += 1
+            count = 1
+            if item >= 0xC0:
+                count = item - 0xC0
+                test.assertGreater(count, 0, f"a count of 0 in scanline {lines}")
+                if pos >= len(data):
+                    test.assertFalse(complete, "a count byte at the end")
+                    return width, height, lines
+                pos += 1
+            decoded += count
+            test.assertLessEqual(decoded, bytes_per_line, f"a run crosses the end of scanline {lines}")
+        lines += 1
+    if complete:
+        test.assertEqual(lines, height, "fewer scanlines than the header says")
+        test.assertEqual(pos, len(data), "bytes after the last scanline")
+    return width, height, lines
+
+
+def decode_with_pillow(path):
+    from PIL import Image
+    Image.MAX_IMAGE_PIXELS = None
+    with Image.open(path) as image:
+        image.load()
+        return image.size, image.copy()
+
+
+class Mount:
+    """A file system mounted for one test; unmounted (lazily, so a test that failed
+    with a file open still cleans up) when the test ends."""
+
+    def __init__(self, test, target, *mount_arguments):
+        self.target = target
+        done = subprocess.run(["mount", *mount_arguments, target], capture_output=True)
+        if done.returncode != 0:
+            test.skipTest("cannot mount here (needs root and mount rights): "
+                          + done.stderr.decode(errors="replace").strip())
+        test.addCleanup(subprocess.run, ["umount", "-l", target], capture_output=True)
+
+
+def address_space_limit(limit):
+    """A preexec function that caps the child's address space at limit bytes."""
+    def apply():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    return apply
+
+
+def smallest_working_limit(test, program, parameters, cwd, low=1 << 20, high=1 << 30):
+    """The smallest address-space cap (to 64 KB) under which the run still ends with 0."""
+    status = run(program, *parameters, cwd=cwd, preexec=address_space_limit(high))[0]
+    test.assertEqual(status, 0, "the run fails even with 1 GB of address space")
+    while high - low > 64 << 10:
+        middle = (low + high) // 2
+        if run(program, *parameters, cwd=cwd, preexec=address_space_limit(middle))[0] == 0:
+            high = middle
+        else:
+            low = middle
+    return high

@@ -1,0 +1,193 @@
+"""txt2pcx end to end under real faults: a full disk, a read-only file for an ordinary
+user, a read-only file system, Ctrl-C during a long render, and a text that changes
+between the two passes. Mounts need root (CI runs as root); without it those tests
+are skipped with the reason."""
+import errno
+import os
+import signal
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fault_support import (HUGE_SIZE, HUGE_TEXT, Mount, check_pcx, decode_with_pillow,  # noqa: E402
+                           huge_picture_font, small_font)
+from support import install_program, read, report, run, scratch, write  # noqa: E402
+
+NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+class FaultCase(unittest.TestCase):
+    def setUp(self):
+        self.root = scratch(self)
+        self.program = install_program(os.path.join(self.root, "bin"))
+        self.work = os.path.join(self.root, "work")
+        os.makedirs(self.work)
+        self.font = write(os.path.join(self.work, "huge.def"), huge_picture_font())
+        self.text = write(os.path.join(self.work, "plan.txt"), HUGE_TEXT)
+
+
+class WritingFails(FaultCase):
+    def test_full_disk(self):
+        disk = os.path.join(self.root, "disk")
+        os.makedirs(disk)
+        Mount(self, disk, "-t", "tmpfs", "-o", "size=64k", "tmpfs")
+        pcx = os.path.join(disk, "out.pcx")
+        status, out, _ = run(self.program, self.text, pcx, self.font, cwd=self.work)
+        self.assertEqual(status, 101)
+        self.assertEqual(out, report(17, 8, 15, 31, *HUGE_SIZE)
+                         + b"Filename: '" + pcx.encode() + b"'. Disk write error.\r\n")
+        # What was written stays: the header and whole scanlines, up to the disk's size.
+        data = read(pcx)
+        self.assertGreater(len(data), 32 << 10)
+        width, height, lines = check_pcx(self, data, complete=False)
+        self.assertEqual((width, height), HUGE_SIZE)
+        self.assertGreater(lines, 0)
+
+    def test_read_only_file_for_an_ordinary_user(self):
+        # Root writes through permission bits, so the program runs as nobody. The folder
+        # is not nobody's either: the file can be neither truncated nor replaced.
+        pcx = write(os.path.join(self.work, "out.pcx"), b"old contents")
+        os.chmod(pcx, 0o444)
+        write(os.path.join(self.work, "small.def"), small_font())
+        write(os.path.join(self.work, "small.txt"), b"#-#\r\n")
+        status, out, _ = run(NOBODY[0], *NOBODY[1:], self.program, "small.txt", "out.pcx", "small.def",
+                             cwd=self.work)
+        if status != 0 and out == b"" and os.geteuid() != 0:
+            self.skipTest("setpriv needs root")
+        self.assertEqual((status, out), (5, report(3, 1, 4, 2, 12, 2)
+                                         + b"Filename: 'out.pcx'. File access denied.\r\n"))
+        self.assertEqual(read(pcx), b"old contents")
+
+    def test_read_only_file_system(self):
+        # A read-only bind mount of a writable folder: creating and truncating both fail.
+        folder = os.path.join(self.root, "files")
+        view = os.path.join(self.root, "read-only")
+        os.makedirs(folder)
+        os.makedirs(view)
+        write(os.path.join(folder, "existing.pcx"), b"old contents")
+        Mount(self, view, "--bind", folder)
+        Mount(self, view, "-o", "remount,bind,ro")
+        for name in ("new.pcx", "existing.pcx"):
+            with self.subTest(name=name):
+                pcx = os.path.join(view, name)
+                status, out, _ = run(self.program, self.text, pcx, self.font, cwd=self.work)
+                self.assertEqual(status, 150)
+                self.assertTrue(out.endswith(b"Filename: '" + pcx.encode() + b"'. Disk is write-protected.\r\n"),
+                                out)
+        self.assertEqual(sorted(os.listdir(folder)), ["existing.pcx"])
+        self.assertEqual(read(os.path.join(folder, "existing.pcx")), b"old contents")
+
+
+class Interruption(FaultCase):
+    def test_ctrl_c_during_a_long_render(self):
+        pcx = os.path.join(self.work, "out.pcx")
+        process = subprocess.Popen([self.program, "plan.txt", "out.pcx", self.font], cwd=self.work,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 60
+        while not (os.path.exists(pcx) and os.path.getsize(pcx) > 4096):
+            self.assertIsNone(process.poll(), "the render ended before it could be interrupted")
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.001)
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=10)
+        self.assertEqual(process.returncode, 255)
+        # No message: at most the size report, which a buffered standard output may lose.
+        self.assertIn(out, (b"", report(17, 8, 15, 31, *HUGE_SIZE)))
+        self.assertEqual(err, b"")
+        data = read(pcx)
+        width, height, lines = check_pcx(self, data, complete=False)
+        self.assertEqual((width, height), HUGE_SIZE)
+        self.assertLess(lines, height)
+
+
+class TextChangesBetweenPasses(unittest.TestCase):
+    """The text is a named pipe: the first pass reads one version to its end; when the
+    second pass opens the name again it gets the other. The picture keeps the size the
+    first pass measured, nothing is written outside the ring (the sanitized build runs
+    these too), and the file agrees with its header."""
+
+    FIRST = b"#-#-#\r\n-#-#-\r\n#-#-#\r\n"
+    CHANGES = [
+        ("a line grows", b"#-#-#\r\n-#-#-#######################\r\n#-#-#\r\n"),
+        ("lines are added", FIRST + b"#####\r\n" * 50),
+        ("the file shrinks", b"#-"),
+        ("the file empties", b""),
+        ("lines lose their ends", b"#-#-#\n-#-#-\n#-#-#"),
+    ]
+
+    def render(self, second):
+        root = scratch(self)
+        program = install_program(os.path.join(root, "bin"))
+        write(os.path.join(root, "small.def"), small_font())
+        fifo = os.path.join(root, "plan.txt")
+        os.mkfifo(fifo)
+        process = subprocess.Popen([program, "plan.txt", "out.pcx", "small.def"], cwd=root,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        timer = threading.Timer(30, process.kill)
+        timer.start()
+        try:
+            feed(process, fifo, self.FIRST)
+            # The second version goes in only once the first pass has closed the name:
+            # a writer that came earlier would extend the first version.
+            while holds_open(process.pid, fifo):
+                time.sleep(0.001)
+            feed(process, fifo, second)
+            out, _ = process.communicate(timeout=30)
+        finally:
+            timer.cancel()
+        return process.returncode, out, os.path.join(root, "out.pcx")
+
+    def test_changed_text(self):
+        for what, second in self.CHANGES:
+            with self.subTest(what):
+                status, out, pcx = self.render(second)
+                self.assertEqual((status, out), (0, report(5, 3, 4, 2, 20, 6)))
+                data = read(pcx)
+                self.assertEqual(check_pcx(self, data), (20, 6, 6))
+                size, _ = decode_with_pillow(pcx)
+                self.assertEqual(size, (20, 6))
+
+    def test_changed_text_draws_what_the_second_pass_read(self):
+        # Three lines of five are measured; two lines arrive. The picture keeps the
+        # measured size and shows the new lines, the missing third line left blank.
+        status, out, pcx = self.render(b"-#---\r\n#####\r\n")
+        self.assertEqual(status, 0)
+        _, image = decode_with_pillow(pcx)
+        rows = [[1 if image.getpixel((x, y)) else 0 for x in range(20)] for y in range(6)]
+        self.assertEqual(rows, [[0] * 4 + [1] * 4 + [0] * 12] * 2 + [[1] * 20] * 2 + [[0] * 20] * 2)
+
+
+def feed(process, fifo, data):
+    """Writes one version of the text into the named pipe once the program opens it."""
+    while True:
+        try:
+            fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)  # ENXIO until a reader opens it
+            break
+        except OSError as error:
+            if error.errno != errno.ENXIO or process.poll() is not None:
+                raise AssertionError(f"the program did not open the text (status {process.poll()})")
+            time.sleep(0.001)
+    os.set_blocking(fd, True)
+    with os.fdopen(fd, "wb") as pipe:
+        pipe.write(data)
+
+
+def holds_open(pid, path):
+    try:
+        entries = os.listdir(f"/proc/{pid}/fd")
+    except FileNotFoundError:
+        return False
+    for entry in entries:
+        try:
+            if os.readlink(f"/proc/{pid}/fd/{entry}") == path:
+                return True
+        except OSError:
+            pass
+    return False
+
+
+if __name__ == "__main__":
+    unittest.main()
