@@ -18,73 +18,70 @@ RUNS = {"a": (21, 21, 21), "b": (5, 3, 5), "c": (3, 0, 3)}  # txt2pcx, netpbm, p
 SIZES = {"a": (100, 60), "b": (2000, 4000), "c": (8000, 8000)}
 
 
-def run_once(argvs, stdin_path, stdout_path, cwd):
-    """Runs a pipeline of commands and reaps each process itself; returns (wall seconds,
-    the largest process's peak RSS in KB, exit statuses). The peak is ru_maxrss from
-    wait4, the figure GNU time prints as %M."""
+def run_once(argvs, stdin_path, cwd, measure_memory=False):
+    """Runs a pipeline of commands (stdout of the last to /dev/null); returns (wall
+    seconds, exit statuses, peak RSS in KB of the largest process or None). The peak
+    comes from GNU time's %M in a run of its own: a child forked from this Python
+    process would start with the interpreter's resident pages in its ru_maxrss, while
+    GNU time is small. Timed runs go without the wrapper."""
+    reports = []
+    if measure_memory:
+        for index, argv in enumerate(argvs):
+            reports.append(os.path.join(cwd, f"gnu-time-{index}.out"))
+        argvs = [["/usr/bin/time", "-f", "%M", "-o", report] + argv for report, argv in zip(reports, argvs)]
     start = time.perf_counter()
     stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
-    stdout = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
     procs, previous = [], stdin
     for index, argv in enumerate(argvs):
         last = index == len(argvs) - 1
         proc = subprocess.Popen(argv, cwd=cwd, stdin=previous,
-                                stdout=stdout if last else subprocess.PIPE,
+                                stdout=subprocess.DEVNULL if last else subprocess.PIPE,
                                 stderr=subprocess.DEVNULL)
         if index > 0:
             previous.close()
         previous = proc.stdout
         procs.append(proc)
-    peak, statuses = 0, []
-    for proc in procs:
-        _, status, usage = os.wait4(proc.pid, 0)
-        proc.returncode = os.waitstatus_to_exitcode(status)
-        statuses.append(proc.returncode)
-        peak = max(peak, usage.ru_maxrss)
+    statuses = [proc.wait() for proc in procs]
     wall = time.perf_counter() - start
     if stdin is not subprocess.DEVNULL:
         stdin.close()
-    if stdout is not subprocess.DEVNULL:
-        stdout.close()
-    return wall, peak, statuses
-
-
-def gnu_time_peak(argv, cwd, stdin_path=None):
-    """Peak RSS in KB as GNU time reports it (%M), for the cross-check."""
-    report = os.path.join(cwd, "gnu-time.out")
-    with open(stdin_path or os.devnull, "rb") as stdin:
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv, cwd=cwd,
-                       stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    with open(report) as f:
-        return int(f.read().split()[-1])
+    peak = None
+    if measure_memory:
+        peak = 0
+        for report in reports:
+            with open(report) as f:
+                peak = max(peak, int(f.read().split()[-1]))  # the last line: %M
+            os.remove(report)
+    return wall, statuses, peak
 
 
 def median_run(count, argvs, stdin_path, cwd, label):
-    walls, peaks = [], []
+    """The median wall time of count runs, and the peak RSS of one more run."""
+    walls = []
     for _ in range(count):
-        wall, peak, statuses = run_once(argvs, stdin_path, None, cwd)
+        wall, statuses, _ = run_once(argvs, stdin_path, cwd)
         if any(statuses):
             sys.exit(f"{label}: exit statuses {statuses}")
         walls.append(wall)
-        peaks.append(peak)
-    return statistics.median(walls), max(peaks)
+    _, statuses, peak = run_once(argvs, stdin_path, cwd, measure_memory=True)
+    if any(statuses):
+        sys.exit(f"{label}: exit statuses {statuses} under GNU time")
+    return statistics.median(walls), peak
 
 
 def proxy_runs(count, proxy, work, name):
-    walls, encodes, peaks = [], [], []
+    """Median whole-process time, median encode-and-write time (its own report), peak RSS."""
+    walls, encodes = [], []
     for _ in range(count):
         start = time.perf_counter()
-        proc = subprocess.Popen([proxy, f"{name}.txt", "vga8.glyphs"], cwd=work,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        out = proc.stdout.read()
-        _, status, usage = os.wait4(proc.pid, 0)
+        done = subprocess.run([proxy, f"{name}.txt", "vga8.glyphs"], cwd=work, capture_output=True)
         walls.append(time.perf_counter() - start)
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f"proxy failed on {name}: {proc.stderr.read().decode()}")
-        fields = dict(item.split("=") for item in out.decode().split()[1:])
+        if done.returncode != 0:
+            sys.exit(f"proxy failed on {name}: {done.stderr.decode()}")
+        fields = dict(item.split("=") for item in done.stdout.decode().split()[1:])
         encodes.append(float(fields["encode_write_s"]))
-        peaks.append(usage.ru_maxrss)
-    return statistics.median(walls), statistics.median(encodes), max(peaks)
+    _, _, peak = run_once([[proxy, f"{name}.txt", "vga8.glyphs"]], None, work, measure_memory=True)
+    return statistics.median(walls), statistics.median(encodes), peak
 
 
 def check_same_image(args, work, name):
@@ -125,6 +122,36 @@ def check_netpbm_pixels(args, work):
         return f"sizes differ: {mine.size} vs {theirs.size}"
     differing = sum(1 for value in ImageChops.difference(mine, theirs).getdata() if value)
     return "same dots" if differing == 0 else f"{differing} dots differ"
+
+
+def definition_memory(args, work):
+    """Peak RSS of txt2pcx loading hostile definition files of growing size, with a
+    one-character text: what a definition file of a given size can cost."""
+    cells = b"1 " * 32761
+    record = lambda code: b"#%d -90 90 -90 90\r\n" % code + cells + b"\r\n"
+    end = b"' '\r\n> 0\r\n"
+    widest_set = (b"'" + b"*" * 31 + b"'\r\n") * 31 + b"> 0\r\n"
+    cases = [("the benchmark's 8x8 font", None)]
+    for count in (1, 16, 64, 256, 1024):
+        cases.append((f"{count} glyph records of 181 x 181 cells",
+                      lambda count=count: b"".join(record(code % 256) for code in range(count)) + end))
+    cases.append(("16,383 pattern sets of 31 rows of 31 dots", lambda: widest_set * 16383))
+    with open(os.path.join(work, "one.txt"), "wb") as f:
+        f.write(b"A\r\n")
+    print("\nmemory per definition file (one-character text)")
+    print(f"    {'definition file':<44}{'size':>10}  {'peak RSS':>10}")
+    for label, make in cases:
+        path = os.path.join(work, "vga8.def")
+        if make:
+            path = os.path.join(work, "hostile.def")
+            with open(path, "wb") as f:
+                f.write(make())
+        _, statuses, peak = run_once([[args.txt2pcx, "one.txt", "null.pcx", path]], None, work,
+                                     measure_memory=True)
+        size = os.path.getsize(path)
+        note = "" if statuses == [0] else f"  (exit status {statuses[0]})"
+        print(f"    {label:<44}{size / 1e6:8.2f} MB  {peak / 1024:8.1f} MB{note}", flush=True)
+    os.remove(os.path.join(work, "hostile.def"))
 
 
 def fmt_seconds(value):
@@ -188,9 +215,7 @@ def main():
         print(f"    txt2pcx / proxy whole = {ours[0] / proxy[0]:.2f}x, "
               f"txt2pcx / proxy encode+write = {ours[0] / proxy[1]:.2f}x\n", flush=True)
 
-    print("GNU time %M cross-check of txt2pcx's peak RSS: " + ", ".join(
-        f"({name}) {gnu_time_peak([args.txt2pcx, f'{name}.txt', 'null.pcx', definition], work)} KB"
-        for name in names))
+    definition_memory(args, work)
     print("\ntargets")
     verdict = lambda ok: "holds" if ok else "MISSED"
     if "a" in results and results["a"]["netpbm"]:
