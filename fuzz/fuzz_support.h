@@ -1,12 +1,14 @@
 // What the fuzz targets share: an input held in an anonymous in-memory file, opened by
 // name like any file, and a check that aborts so that libFuzzer records the input.
 #pragma once
+#include <dirent.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 // An in-memory file holding the given bytes; its name opens it afresh at offset 0.
@@ -30,11 +32,26 @@ struct MemoryFile {
 };
 
 // A fatal error ends the program, which leaves closing its files to the operating
-// system; here the process lives on, so every descriptor the run opened is closed.
+// system; here the process lives on, so the descriptors the run opened are closed
+// (only those: libFuzzer may hold others, such as its symbolizer's pipes).
 struct OpenedFilesCloser {
-    int first = dup(0);
-    OpenedFilesCloser() { close(first); }
-    ~OpenedFilesCloser() { close_range(static_cast<unsigned>(first), ~0u, 0); }
+    std::set<int> before = openDescriptors();
+    ~OpenedFilesCloser() {
+        for (int fd : openDescriptors())
+            if (before.count(fd) == 0) close(fd);
+    }
+    static std::set<int> openDescriptors() {
+        std::set<int> result;
+        DIR* dir = opendir("/proc/self/fd");
+        if (dir == nullptr) std::abort();
+        const int own = dirfd(dir);
+        while (const dirent* entry = readdir(dir)) {
+            const int fd = std::atoi(entry->d_name);
+            if (entry->d_name[0] != '.' && fd != own) result.insert(fd);
+        }
+        closedir(dir);
+        return result;
+    }
 };
 
 #define FUZZ_CHECK(condition, ...)                                   \

@@ -22,16 +22,18 @@ for target in "${targets[@]}"; do
   saved=(fuzz/regressions/$target/*)
   [ -e "${saved[0]}" ] || continue
   echo "== fuzz_$target: ${#saved[@]} saved findings"
-  build-fuzz/fuzz/fuzz_$target "${saved[@]}" >"$findings/$target-regressions.log" 2>&1 \
+  build-fuzz/fuzz/fuzz_$target "${saved[@]/#/$root/}" >"$findings/$target-regressions.log" 2>&1 \
     || { tail -40 "$findings/$target-regressions.log"; exit 1; }
 done
 
 pids=()
 for target in "${targets[@]}"; do
-  corpus=build-fuzz/fuzz/corpus-$target  # grows here; the committed seeds stay as they are
+  # Absolute names: a run that fails while loading its definition file leaves the
+  # working directory at the program's own folder.
+  corpus=$root/build-fuzz/fuzz/corpus-$target  # grows here; the committed seeds stay as they are
   rm -rf "$corpus" && mkdir -p "$corpus"
   build-fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$findings/$target-" "$corpus" "fuzz/corpus/$target" \
+    -print_final_stats=1 -artifact_prefix="$findings/$target-" "$corpus" "$root/fuzz/corpus/$target" \
     >"$findings/$target.log" 2>&1 &
   pids+=($!)
 done

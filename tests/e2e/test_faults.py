@@ -51,10 +51,9 @@ class WritingFails(FaultCase):
         # is not nobody's either: the file can be neither truncated nor replaced.
         pcx = write(os.path.join(self.work, "out.pcx"), b"old contents")
         os.chmod(pcx, 0o444)
-        write(os.path.join(self.work, "small.def"), small_font())
+        font = write(os.path.join(self.work, "small.def"), small_font())
         write(os.path.join(self.work, "small.txt"), b"#-#\r\n")
-        status, out, _ = run(NOBODY[0], *NOBODY[1:], self.program, "small.txt", "out.pcx", "small.def",
-                             cwd=self.work)
+        status, out, _ = run(NOBODY[0], *NOBODY[1:], self.program, "small.txt", "out.pcx", font, cwd=self.work)
         if status != 0 and out == b"" and os.geteuid() != 0:
             self.skipTest("setpriv needs root")
         self.assertEqual((status, out), (5, report(3, 1, 4, 2, 12, 2)
@@ -121,10 +120,11 @@ class TextChangesBetweenPasses(unittest.TestCase):
     def render(self, second):
         root = scratch(self)
         program = install_program(os.path.join(root, "bin"))
-        write(os.path.join(root, "small.def"), small_font())
+        # A relative definition file would be looked up beside the program.
+        font = write(os.path.join(root, "small.def"), small_font())
         fifo = os.path.join(root, "plan.txt")
         os.mkfifo(fifo)
-        process = subprocess.Popen([program, "plan.txt", "out.pcx", "small.def"], cwd=root,
+        process = subprocess.Popen([program, "plan.txt", "out.pcx", font], cwd=root,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         timer = threading.Timer(30, process.kill)
         timer.start()
