@@ -146,6 +146,8 @@ class SizeReport(unittest.TestCase):
         ]
         for font, text, status, line in rows:
             with self.subTest(font=font, length=len(text)):
+                if os.path.exists(os.path.join(self.work, "o.pcx")):  # left by a row that renders
+                    os.remove(os.path.join(self.work, "o.pcx"))
                 got_status, out, err = self.render(font, text)
                 self.assertEqual((got_status, err), (status, b""))
                 if line is not None:

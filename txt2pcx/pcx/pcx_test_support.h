@@ -14,11 +14,13 @@
 #include "join_table.h"
 #include "pcx_writer.h"
 #include "scanline_packer.h"
+#include "temp_file.h"
 #include "text_reader.h"
 
 namespace pcx_test {
 
-inline std::string scratchName(const std::string& stem) { return testing::TempDir() + "txt2pcx_" + stem + ".pcx"; }
+// In the test folder of this process: ctest runs the tests side by side.
+inline std::string scratchName(const std::string& stem) { return testFolder() + "/" + stem + ".pcx"; }
 
 inline std::vector<std::uint8_t> fileBytes(const std::string& name) {
     std::ifstream in(name, std::ios::binary);

@@ -176,7 +176,7 @@ TEST(PcxWriterFailures, ANameThatCannotBeCreatedIsFatalAndNamesThePcxFile) {
         int code;
     };
     const std::vector<FailureCase> cases = {
-        {testing::TempDir() + "no_such_directory_txt2pcx/out.pcx", 3},
+        {testFolder() + "/no_such_directory/out.pcx", 3},
         {"/dev/full", 101},  // the header write finds no room
     };
     for (const FailureCase& c : cases) {

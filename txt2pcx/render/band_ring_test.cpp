@@ -69,7 +69,7 @@ struct RenderResult {
 
 RenderResult render(const CellFont& font, const std::string& textBytes, const std::string* secondText = nullptr) {
     CleanRun clean;
-    const std::string textName = testing::TempDir() + "txt2pcx_ring_text.txt";
+    const std::string textName = testFolder() + "/ring_text.txt";
     writeText(textName, textBytes);
     TextReader text;
     text.name = textName;
