@@ -127,6 +127,21 @@ class Rendering(unittest.TestCase):
         self.assertEqual((status, out), (0, report(0, 0, 3, 3, 3, 9)))
         self.assertImage(["..."] * 9)
 
+    def test_images_without_dots(self):
+        # No decoder reads these; the header announces them and no scanline has a byte.
+        rows = [
+            (b"'' '' > 0", 0, 2, b"\xff\xff\x03\x00"),   # rows of no dots: zero width
+            (b"#65 0 0 0 0 1", 0, 0, b"\xff\xff\xff\xff"),  # no set at all: zero height too
+        ]
+        for font, dot_width, dot_height, window in rows:
+            with self.subTest(font=font):
+                status, out, _ = self.render(font, b"AA\r\nA")
+                self.assertEqual((status, out), (0, report(2, 2, dot_width, dot_height, 0, 2 * dot_height)))
+                pcx = read(os.path.join(self.work, "o.pcx"))
+                self.assertEqual(len(pcx), 128)
+                self.assertEqual(pcx[8:12], window)
+                self.assertEqual(pcx[66:68], b"\x00\x00")
+
     def test_wide_lines_and_blank_lines(self):
         # Cells of 5 by 2 dots; 'a' fills its cell. Lines 2 apart leave a zero row between.
         font = b"% 1 2 #97 0 0 0 0 1 '' '' > 0 '#####' '# # #' > 1 0"
