@@ -13,7 +13,9 @@ setsid -c /bin/glyphfont </dev/tty1 >/dev/tty1 2>/tmp/glyphfont.err
 echo "STATUS $?" > $serial
 while read -r line; do echo "STDERR $line"; done < /tmp/glyphfont.err > $serial
 /bin/console_font_check /dev/tty1 /dev/vcsa1 > $serial 2>&1
+# For the screenshot: a diagram on the console, held until the monitor's screendump.
 if [ -n "$HOLD_FOR_SCREENDUMP" ]; then
+    cat /demo.txt > /dev/tty1
     echo "READY" > $serial
     sleep 30
 fi

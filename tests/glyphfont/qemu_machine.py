@@ -49,7 +49,8 @@ class Cpio:
         return bytes(self.data)
 
 
-def build_initramfs(path, glyphfont, checker):
+def build_initramfs(path, glyphfont, checker, extra_files=()):
+    """extra_files: (name in the archive, path) pairs, e.g. a text to show."""
     archive = Cpio()
     for directory in ["bin", "dev", "proc", "sys", "tmp", "usr", "usr/share",
                       "usr/share/consolefonts"]:
@@ -60,6 +61,8 @@ def build_initramfs(path, glyphfont, checker):
     archive.file("bin/console_font_check", checker)
     archive.file(FONT_PATH.lstrip("/"), FONT_PATH, 0o644)
     archive.file("init", os.path.join(HERE, "initramfs_init.sh"))
+    for name, source in extra_files:
+        archive.file(name, source, 0o644)
     with open(path, "wb") as f:
         f.write(archive.finish())
 
