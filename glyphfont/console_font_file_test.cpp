@@ -41,11 +41,11 @@ TEST(Gunzip, ReportsDamagedData)
         std::string problem;
     };
     std::vector<uint8_t> wrongCrc = fixedGzip;
-    wrongCrc[wrongCrc.size() - 8] ^= 1;
+    wrongCrc.at(wrongCrc.size() - 8) ^= 1;
     std::vector<uint8_t> wrongLength = fixedGzip;
-    wrongLength[wrongLength.size() - 4] = 0x16;
+    wrongLength.at(wrongLength.size() - 4) = 0x16;
     std::vector<uint8_t> changedData = storedGzip;
-    changedData[20] = 'x';
+    changedData.at(20) = 'x';
     const std::vector<uint8_t> truncated(fixedGzip.begin(), fixedGzip.end() - 10);
     const Case cases[] = {
         {"not gzip", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "not gzip data"},
