@@ -36,9 +36,9 @@ std::string resolveArgv0(const char* argv0) {
     std::string_view path = pathVariable != nullptr ? pathVariable : "";
     while (true) {
         const auto colon = path.find(':');
-        std::string dir(path.substr(0, colon));
-        if (dir.empty()) dir = ".";
-        const std::string candidate = dir + "/" + name;
+        // An empty entry of PATH is the working directory.
+        const std::string_view dir = colon == 0 || path.empty() ? std::string_view(".") : path.substr(0, colon);
+        const std::string candidate = std::string(dir).append("/").append(name);
         if (isExecutableFile(candidate)) return absolute(candidate);
         if (colon == std::string_view::npos) break;
         path.remove_prefix(colon + 1);

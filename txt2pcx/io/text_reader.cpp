@@ -42,35 +42,6 @@ int TextReader::refill() {
     return fill > 0 ? buffer[0] : physicalEnd;
 }
 
-bool TextReader::readable() {
-    if (ioResult != 0) return false;
-    if (!isOpen) {
-        ioResult = 104;
-        return false;
-    }
-    return true;
-}
-
-std::uint8_t TextReader::readChar() {
-    if (!readable()) return endMark;
-    const int next = fetch();
-    if (next == physicalEnd) return endMark;
-    ++position;
-    return static_cast<std::uint8_t>(next);
-}
-
-bool TextReader::atFileEnd() {
-    if (!readable()) return false;
-    const int next = fetch();
-    return next == physicalEnd || next == endMark;
-}
-
-bool TextReader::atLineEnd() {
-    if (!readable()) return false;
-    const int next = fetch();
-    return next == physicalEnd || next == endMark || next == '\r';
-}
-
 void TextReader::skipLine() {
     if (!readable()) return;
     for (;;) {

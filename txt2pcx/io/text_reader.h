@@ -30,9 +30,23 @@ struct TextReader {
     void rewind();
     void close();
 
-    std::uint8_t readChar();
-    bool atFileEnd();
-    bool atLineEnd();
+    std::uint8_t readChar() {
+        if (!readable()) return endMark;
+        const int next = fetch();
+        if (next == physicalEnd) return endMark;
+        ++position;
+        return static_cast<std::uint8_t>(next);
+    }
+    bool atFileEnd() {
+        if (!readable()) return false;
+        const int next = fetch();
+        return next == physicalEnd || next == endMark;
+    }
+    bool atLineEnd() {
+        if (!readable()) return false;
+        const int next = fetch();
+        return next == physicalEnd || next == endMark || next == '\r';
+    }
     void skipLine();
     std::int32_t readNumber();
 
@@ -40,6 +54,12 @@ struct TextReader {
     static constexpr int physicalEnd = -1;
     int fetch() { return position < fill ? buffer[position] : refill(); }
     int refill();
-    // False (with ioResult set to 104 if nothing else is pending) when nothing may be read.
-    bool readable();
+    // False when nothing may be read: an error is pending, or the file is not open
+    // (which sets ioResult to 104).
+    bool readable() {
+        if (ioResult != 0) return false;
+        if (isOpen) return true;
+        ioResult = 104;
+        return false;
+    }
 };

@@ -1,0 +1,177 @@
+// The definition file loader: records of glyphs, pattern rows, ends of pattern sets
+// with their code lists, pitches and comments, read byte by byte through a TextReader.
+#include "cell_font.h"
+
+#include <cstdint>
+
+#include "fatal_error.h"
+#include "text_buffer.h"
+#include "text_reader.h"
+
+namespace {
+
+constexpr std::uint8_t commentRecord = ';';
+constexpr std::uint8_t pitchRecord = '%';
+constexpr std::uint8_t numberedGlyphRecord = '#';
+constexpr std::uint8_t literalGlyphRecord = '"';
+constexpr std::uint8_t patternRowRecord = '\'';
+constexpr std::uint8_t setEndRecord = '>';
+
+constexpr int rangeError = 201;
+constexpr std::uint32_t rowDotLimit = 31;  // a 32-bit row holds its marker and 31 dots
+
+// What exists only while the file is read.
+struct LoadState {
+    TextReader reader;
+    bool invert = false;
+    PatternRow pendingRows[patternSetRowLimit + 1] = {};  // numbered from 1
+    std::uint64_t rowCount = 0;  // exact: it may run far past 31
+    std::uint16_t rangeStart = 0;
+
+    // A failed load leaves the process to end; a caller that goes on (a test) gets
+    // the handle back.
+    ~LoadState() { reader.close(); }
+};
+
+// One number and its test: a malformed number or a read error first, then the range.
+std::int32_t readNumberIn(TextReader& reader, std::int32_t low, std::int32_t high) {
+    const std::int32_t value = reader.readNumber();
+    checkIoResult();
+    if (value < low || value > high) raiseFatalError(rangeError);
+    return value;
+}
+
+void readPitch(LoadState& state, CellFont& font) {
+    font.pitch.hPitch = static_cast<std::uint8_t>(readNumberIn(state.reader, 0, 255));
+    font.pitch.vPitch = static_cast<std::uint8_t>(readNumberIn(state.reader, 0, 255));
+}
+
+void readGlyph(LoadState& state, CellFont& font, bool literalForm) {
+    TextReader& reader = state.reader;
+    int code;
+    if (literalForm) {
+        code = reader.readChar();
+        reader.readChar();  // normally the closing double quote; ignored whatever it is
+        checkIoResult();
+    } else {
+        code = readNumberIn(reader, 0, 255);
+    }
+    const auto xMin = static_cast<std::int8_t>(readNumberIn(reader, -90, 90));
+    const auto xMax = static_cast<std::int8_t>(readNumberIn(reader, -90, 90));
+    const auto yMin = static_cast<std::int8_t>(readNumberIn(reader, -90, 90));
+    const auto yMax = static_cast<std::int8_t>(readNumberIn(reader, -90, 90));
+
+    FontExtent& extent = font.extent;
+    if (xMin < extent.xMin) extent.xMin = xMin;
+    if (xMax > extent.xMax) extent.xMax = xMax;
+    if (yMin < extent.yMin) extent.yMin = yMin;
+    if (yMax > extent.yMax) extent.yMax = yMax;
+
+    // Both spans negative give a positive count: those cells are read and kept, and
+    // the glyph still draws nothing.
+    const int cellCount = (yMax - yMin + 1) * (xMax - xMin + 1);
+    if (cellCount < 0) raiseFatalError(rangeError);
+
+    Glyph& glyph = font.glyphTable[code];
+    glyph = Glyph{xMin, xMax, yMin, yMax, {}};
+    glyph.cells.resize(static_cast<std::size_t>(cellCount));
+    for (std::uint16_t& cell : glyph.cells)
+        cell = static_cast<std::uint16_t>(readNumberIn(reader, 0, 65535));
+}
+
+void readPatternRow(LoadState& state, CellFont& font) {
+    TextReader& reader = state.reader;
+    PatternRow value = 1;  // the marker alone: a row of no dots
+    std::uint32_t dots = 0;
+    std::uint8_t c = reader.readChar();
+    checkIoResult();
+    while (c != patternRowRecord && c >= ' ') {
+        if (dots == rowDotLimit) raiseFatalError(rangeError);
+        PatternRow bit = c == ' ' ? 0 : 1;
+        if (state.invert) bit = 1 - bit;
+        value = 2 * value + bit;
+        ++dots;
+        c = reader.readChar();
+        checkIoResult();
+    }
+    ++state.rowCount;
+    if (state.rowCount <= patternSetRowLimit) state.pendingRows[state.rowCount] = value;
+    if (dots > font.dotWidth) font.dotWidth = dots;
+}
+
+void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
+    for (;;) {
+        const std::int32_t entry = readNumberIn(state.reader, -32766, 32766);
+        if (entry == 0) return;
+        if (entry > 0) {
+            state.rangeStart = static_cast<std::uint16_t>(entry);
+            font.codeMap[static_cast<std::size_t>(entry)] = set;
+        } else {
+            // "-m" maps from the range start up to m; a start above m maps nothing.
+            const auto last = static_cast<std::uint16_t>(-entry);
+            if (state.rangeStart > last) continue;
+            for (std::uint32_t code = state.rangeStart; code <= last; ++code) font.codeMap[code] = set;
+            state.rangeStart = last;
+        }
+    }
+}
+
+void readSetEnd(LoadState& state, CellFont& font) {
+    if (font.patternSetTable.size() == patternSetLimit) raiseFatalError(rangeError);
+    if (state.rowCount > patternSetRowLimit) raiseFatalError(rangeError);
+    const auto set = static_cast<std::uint16_t>(font.patternSetTable.size());
+    PatternSet& added = font.patternSetTable.emplace_back();
+    added.rows.assign(state.pendingRows + 1, state.pendingRows + 1 + state.rowCount);
+    added.rows.push_back(0);
+    mapCodes(state, font, set);
+    if (state.rowCount > font.dotHeight) font.dotHeight = static_cast<std::uint32_t>(state.rowCount);
+    state.rowCount = 0;
+}
+
+// Widens every row to dotWidth dots with background dots at its right end, once, so
+// that the packer only meets rows of one width. With dotWidth 3, the one-dot row 11
+// becomes 1100 (12) plain, 1011 (11) inverted.
+void completeFont(CellFont& font, bool invert) {
+    const std::uint64_t marker = std::uint64_t{1} << font.dotWidth;
+    font.blankRow = static_cast<PatternRow>(invert ? 2 * marker - 1 : marker);
+    const PatternRow background = invert ? 1 : 0;
+    // A file that closes no set: set 0, which every unmapped code names, has no rows.
+    if (font.patternSetTable.empty()) font.patternSetTable.push_back(PatternSet{{0}});
+    for (PatternSet& set : font.patternSetTable)
+        for (PatternRow& row : set.rows)
+            while (row != 0 && row < marker) row = 2 * row + background;
+}
+
+}  // namespace
+
+void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
+    LoadState state;
+    state.invert = invert;
+    state.reader.name = defFileName;
+    attachTextBuffer(state.reader, textBufferSize);
+    font = CellFont{};
+    state.reader.open();
+    checkIoResult();
+
+    TextReader& reader = state.reader;
+    while (!reader.atFileEnd()) {
+        checkIoResult();
+        const std::uint8_t c = reader.readChar();
+        checkIoResult();
+        switch (c) {
+        case commentRecord:
+            reader.skipLine();
+            checkIoResult();
+            break;
+        case pitchRecord: readPitch(state, font); break;
+        case numberedGlyphRecord: readGlyph(state, font, false); break;
+        case literalGlyphRecord: readGlyph(state, font, true); break;
+        case patternRowRecord: readPatternRow(state, font); break;
+        case setEndRecord: readSetEnd(state, font); break;
+        default: break;  // anything else between records is skipped
+        }
+    }
+    checkIoResult();
+    closeAndRelease(reader);
+    completeFont(font, invert);
+}

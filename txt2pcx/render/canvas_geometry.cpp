@@ -1,0 +1,80 @@
+// The first pass over the text, the canvas size, and the three size lines.
+#include "canvas_geometry.h"
+
+#include <cstdio>
+
+#include "console_output.h"
+#include "fatal_error.h"
+#include "text_reader.h"
+
+void measureText(TextReader& text, CanvasGeometry& geometry) {
+    geometry.textColumns = 0;
+    geometry.textLines = 0;
+    while (!text.atFileEnd()) {
+        checkIoResult();
+        // Every byte but CR and the end mark is one column: tabs and lone LFs too.
+        std::uint64_t columns = 0;
+        while (!text.atLineEnd()) {
+            checkIoResult();
+            text.readChar();
+            ++columns;
+        }
+        checkIoResult();
+        if (columns > geometry.textColumns) geometry.textColumns = columns;
+        ++geometry.textLines;
+        text.skipLine();
+        checkIoResult();
+    }
+    checkIoResult();
+}
+
+namespace {
+
+constexpr int rangeError = 201;
+constexpr std::int64_t sizeLimit = 65535;
+
+// pitch x (count - 1) + span, where count - 1 keeps the 16-bit wrap of an empty text:
+// a count of 0 gives 65535, so an empty text fails unless its pitch is 0.
+std::uint32_t cellsFor(std::uint64_t count, std::uint8_t pitch, int minimum, int maximum) {
+    const std::int64_t countLessOne = count == 0 ? 65535 : static_cast<std::int64_t>(count - 1);
+    const std::int64_t cells = pitch * countLessOne + maximum - minimum + 1;
+    if (cells < 0 || cells > sizeLimit) raiseFatalError(rangeError);
+    return static_cast<std::uint32_t>(cells);
+}
+
+// The header fields and the buffers are 16 bits wide: a larger image is refused
+// before anything is written.
+std::uint32_t dotsFor(std::uint32_t cells, std::uint32_t cellDots) {
+    const std::uint64_t dots = std::uint64_t{cells} * cellDots;
+    if (dots > static_cast<std::uint64_t>(sizeLimit)) raiseFatalError(rangeError);
+    return static_cast<std::uint32_t>(dots);
+}
+
+}  // namespace
+
+void computeCanvasGeometry(const CellFont& font, CanvasGeometry& geometry) {
+    geometry.widthCells = cellsFor(geometry.textColumns, font.pitch.hPitch, font.extent.xMin, font.extent.xMax);
+    geometry.heightCells = cellsFor(geometry.textLines, font.pitch.vPitch, font.extent.yMin, font.extent.yMax);
+    geometry.widthDots = dotsFor(geometry.widthCells, font.dotWidth);
+    geometry.heightDots = dotsFor(geometry.heightCells, font.dotHeight);
+}
+
+namespace {
+
+void writeReportLine(const char* label, std::uint64_t first, std::uint64_t second, const char* tail) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s%10llu%10llu%s", label, static_cast<unsigned long long>(first),
+                  static_cast<unsigned long long>(second), tail);
+    writeLine(line);
+}
+
+}  // namespace
+
+void printSizeReport(const CanvasGeometry& geometry, const CellFont& font) {
+    writeReportLine("Ascii file size:", geometry.textColumns, geometry.textLines, "     chars");
+    writeReportLine("Charsize:       ", font.dotWidth, font.dotHeight, "     dots");
+    writeReportLine("PCX size:       ", geometry.widthDots, geometry.heightDots, "     dots");
+    // Written out now, while the text file is the current file, so that a failing
+    // standard output is reported here and not blamed on the PCX file later.
+    flushOutput();
+}
