@@ -1,7 +1,8 @@
-"""txt2pcx end to end under real faults: a full disk, a read-only file for an ordinary
-user, a read-only file system, Ctrl-C during a long render, and a text that changes
-between the two passes. Mounts need root (CI runs as root); without it those tests
-are skipped with the reason."""
+"""txt2pcx end to end under real faults: a read-only file system, Ctrl-C during a long
+render, and texts that change between the two passes in ways test_render.py does not
+try (a full disk, a read-only file for an ordinary user and a grown or shrunk text are
+there). Mounting needs root (CI runs as root); without it that test is skipped with
+the reason."""
 import errno
 import os
 import signal
@@ -16,7 +17,6 @@ from fault_support import (HUGE_SIZE, HUGE_TEXT, Mount, check_pcx, decode_with_p
                            huge_picture_font, small_font)
 from support import install_program, read, report, run, scratch, write  # noqa: E402
 
-NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 
 
 class FaultCase(unittest.TestCase):
@@ -29,37 +29,7 @@ class FaultCase(unittest.TestCase):
         self.text = write(os.path.join(self.work, "plan.txt"), HUGE_TEXT)
 
 
-class WritingFails(FaultCase):
-    def test_full_disk(self):
-        disk = os.path.join(self.root, "disk")
-        os.makedirs(disk)
-        Mount(self, disk, "-t", "tmpfs", "-o", "size=64k", "tmpfs")
-        pcx = os.path.join(disk, "out.pcx")
-        status, out, _ = run(self.program, self.text, pcx, self.font, cwd=self.work)
-        self.assertEqual(status, 101)
-        self.assertEqual(out, report(17, 8, 15, 31, *HUGE_SIZE)
-                         + b"Filename: '" + pcx.encode() + b"'. Disk write error.\r\n")
-        # What was written stays: the header and whole scanlines, up to the disk's size.
-        data = read(pcx)
-        self.assertGreater(len(data), 32 << 10)
-        width, height, lines = check_pcx(self, data, complete=False)
-        self.assertEqual((width, height), HUGE_SIZE)
-        self.assertGreater(lines, 0)
-
-    def test_read_only_file_for_an_ordinary_user(self):
-        # Root writes through permission bits, so the program runs as nobody. The folder
-        # is not nobody's either: the file can be neither truncated nor replaced.
-        pcx = write(os.path.join(self.work, "out.pcx"), b"old contents")
-        os.chmod(pcx, 0o444)
-        font = write(os.path.join(self.work, "small.def"), small_font())
-        write(os.path.join(self.work, "small.txt"), b"#-#\r\n")
-        status, out, _ = run(NOBODY[0], *NOBODY[1:], self.program, "small.txt", "out.pcx", font, cwd=self.work)
-        if status != 0 and out == b"" and os.geteuid() != 0:
-            self.skipTest("setpriv needs root")
-        self.assertEqual((status, out), (5, report(3, 1, 4, 2, 12, 2)
-                                         + b"Filename: 'out.pcx'. File access denied.\r\n"))
-        self.assertEqual(read(pcx), b"old contents")
-
+class ReadOnlyFileSystem(FaultCase):
     def test_read_only_file_system(self):
         # A read-only bind mount of a writable folder: creating and truncating both fail.
         folder = os.path.join(self.root, "files")
@@ -110,11 +80,10 @@ class TextChangesBetweenPasses(unittest.TestCase):
 
     FIRST = b"#-#-#\r\n-#-#-\r\n#-#-#\r\n"
     CHANGES = [
-        ("a line grows", b"#-#-#\r\n-#-#-#######################\r\n#-#-#\r\n"),
         ("lines are added", FIRST + b"#####\r\n" * 50),
-        ("the file shrinks", b"#-"),
         ("the file empties", b""),
-        ("lines lose their ends", b"#-#-#\n-#-#-\n#-#-#"),
+        # LF alone ends no line: one line of 17 characters where three of 5 were measured
+        ("lines lose their CRs", b"#-#-#\n-#-#-\n#-#-#"),
     ]
 
     def render(self, second):
@@ -149,15 +118,6 @@ class TextChangesBetweenPasses(unittest.TestCase):
                 self.assertEqual(check_pcx(self, data), (20, 6, 6))
                 size, _ = decode_with_pillow(pcx)
                 self.assertEqual(size, (20, 6))
-
-    def test_changed_text_draws_what_the_second_pass_read(self):
-        # Three lines of five are measured; two lines arrive. The picture keeps the
-        # measured size and shows the new lines, the missing third line left blank.
-        status, out, pcx = self.render(b"-#---\r\n#####\r\n")
-        self.assertEqual(status, 0)
-        _, image = decode_with_pillow(pcx)
-        rows = [[1 if image.getpixel((x, y)) else 0 for x in range(20)] for y in range(6)]
-        self.assertEqual(rows, [[0] * 4 + [1] * 4 + [0] * 12] * 2 + [[1] * 20] * 2 + [[0] * 20] * 2)
 
 
 def feed(process, fifo, data):
