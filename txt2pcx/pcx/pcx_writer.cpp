@@ -58,13 +58,15 @@ void PcxWriter::open(const std::string& pcxName, const std::string& textName, co
 
     bytesPerLine = (geometry.widthDots + 7) / 8;
     lineBuffer.assign(2 * std::size_t{bytesPerLine}, 0);
+    encoder.lineBuffer = lineBuffer.data();
     beginLine();
 }
 
 void PcxWriter::endLine() {
-    endRun();
+    encoder.endRun();
     currentFileName = pcxFileName;
-    checkFileResult(platform::writeFile(file, lineBuffer.data() + writePos, 2 * bytesPerLine - writePos));
+    checkFileResult(platform::writeFile(file, lineBuffer.data() + encoder.writePos,
+                                        2 * bytesPerLine - encoder.writePos));
     currentFileName = textFileName;
 }
 

@@ -27,11 +27,20 @@ void ScanlinePacker::packBandRow(const std::uint16_t* row) {
         sets[c] = cellFont.patternSetTable[set].rows.data();
     }
 
+    if (cellFont.dotWidth == 8) {
+        packByteCells(cells);
+        return;
+    }
+
     // f fill dots at the right end make the scanline whole bytes: 15 dots take f = 1,
     // so pending starts as 0b10, the marker and one 0 dot. They are 0 also under invert.
     const unsigned fill = (8 - widthDots % 8) % 8;
     for (std::uint32_t r = 0; r < cellFont.dotHeight; ++r) {
         out.beginLine();
+        // The writer's run state lives in a local for the scanline: the byte stores into
+        // the line buffer may alias any object in memory, and would make the compiler
+        // reload the state after every byte.
+        RunEncoder encoder = out.encoder;
         unsigned pending = 1u << fill;
         for (std::uint32_t c = cells; c >= 1; --c) {
             PatternRow value = sets[c][r];
@@ -39,23 +48,65 @@ void ScanlinePacker::packBandRow(const std::uint16_t* row) {
                 value = blankRow;
                 sets[c] = blankSet;
             }
-            // Up to 8 dots a lookup, right to left. While more follows, the chunk is 8
+            // Up to 8 dots a step, right to left. While more follows, the chunk is 8
             // plain dots and +256 puts it into marker form; the last chunk carries the
-            // row's own marker.
-            bool more;
-            do {
+            // row's own marker. Two steps need no table: a chunk that is the marker
+            // alone (dotWidth a multiple of 8) joins to pending unchanged, and 8 dots
+            // with nothing pending are the next byte as they stand.
+            for (;;) {
                 const unsigned chunk = value & 0xFFu;
                 value >>= 8;
-                more = value != 0;
-                const unsigned joined = table.join(more ? chunk + 256 : chunk, pending);
+                if (value != 0) {
+                    if (pending == 1) {
+                        encoder.putByte(static_cast<std::uint8_t>(chunk));
+                        continue;
+                    }
+                    const unsigned joined = table.join(chunk + 256, pending);
+                    encoder.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
+                    pending = joined >> 8;
+                    continue;
+                }
+                if (chunk == 1) break;
+                const unsigned joined = table.join(chunk, pending);
                 if (joined < 256) {
                     pending = joined;
                 } else {
-                    out.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
+                    encoder.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
                     pending = joined >> 8;
                 }
-            } while (more);
+                break;
+            }
         }
+        out.encoder = encoder;
+        out.endLine();
+    }
+}
+
+// Cells of exactly 8 dots: no fill, nothing ever pending at a cell's edge, so every row
+// (0x100 + its 8 dots) is one whole byte, the join with an empty pending being the
+// row's dots as they stand. Neighbouring cells that draw the same set give the same
+// byte: blank stretches go to the encoder as one repeated byte. The bytes are those of
+// the general loop above.
+void ScanlinePacker::packByteCells(std::uint32_t cells) {
+    const PatternRow** const sets = cellSets.data();
+    const PatternRow blankRow = font->blankRow;
+    PcxWriter& out = *writer;
+    for (std::uint32_t r = 0; r < font->dotHeight; ++r) {
+        out.beginLine();
+        RunEncoder encoder = out.encoder;
+        for (std::uint32_t c = cells; c >= 1;) {
+            const PatternRow* const set = sets[c];
+            std::uint32_t first = c;  // the leftmost of the cells drawing this set
+            while (first > 1 && sets[first - 1] == set) --first;
+            PatternRow value = set[r];
+            if (value == 0) {  // the set has ended: blankRow now and in every later row
+                value = blankRow;
+                for (std::uint32_t k = first; k <= c; ++k) sets[k] = blankSet;
+            }
+            encoder.putRepeated(static_cast<std::uint8_t>(value & 0xFFu), c - first + 1);
+            c = first - 1;
+        }
+        out.encoder = encoder;
         out.endLine();
     }
 }

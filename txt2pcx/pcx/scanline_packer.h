@@ -28,4 +28,6 @@ struct ScanlinePacker {
     // Writes the dotHeight scanlines of row (cell sums for columns 1..widthCells; row[0]
     // is not read). The row is read, never changed.
     void packBandRow(const std::uint16_t* row);
+    // packBandRow for cells of 8 dots, the whole-byte case.
+    void packByteCells(std::uint32_t cells);
 };

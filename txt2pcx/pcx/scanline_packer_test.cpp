@@ -103,4 +103,48 @@ TEST(ScanlinePacker, TheSetIndexIsTheSumModulo32768AndIndex32767DrawsSetZero) {
     EXPECT_EQ(lines, (Lines{bytesOf("01" "01" "10" "10" "00" "00" "10")}));
 }
 
+// Eight-dot cells take a path of their own, which hands a stretch of cells drawing the
+// same set to the encoder as one repeated byte. The file must be the one the byte by
+// byte path gives: runs over 63 cut from their right end, count bytes for bytes of
+// 0xC0 and more, sets shorter than the cell switching to blank rows group by group.
+TEST(ScanlinePacker, EightDotCellsInLongStretchesEncodeAsByteByByte) {
+    CleanRun clean;
+    // Inverted, so blank rows are 0xFF. Set 1 has one row, set 2 three, set 3 two.
+    const CellFont font = fontOf(8, {{}, {"11000000"}, {"00000000", "10101010", "11000001"}, {"11111111", "01"}},
+                                 true);
+    std::vector<std::uint16_t> row(1, 0);
+    for (const auto& [code, count] : std::vector<std::pair<std::uint16_t, int>>{
+             {0, 70}, {1, 1}, {2, 64}, {3, 63}, {1, 130}, {2, 1}, {0, 2}, {3, 127}})
+        row.insert(row.end(), static_cast<std::size_t>(count), code);
+    const auto cells = static_cast<std::uint32_t>(row.size() - 1);
+    PackingRig rig("stretches", font, cells, 2);
+    rig.packer.packBandRow(row.data());
+    rig.packer.packBandRow(row.data());
+    rig.writer.close();
+
+    // The same scanlines encoded one byte at a time, right to left, by the writer.
+    std::vector<std::uint8_t> expected = fileBytes(rig.pcxName);
+    expected.resize(pcxHeaderSize);
+    for (int band = 0; band < 2; ++band) {
+        for (std::uint32_t r = 0; r < font.dotHeight; ++r) {
+            std::vector<std::uint8_t> line(cells);
+            for (std::uint32_t c = 1; c <= cells; ++c) {
+                const std::vector<PatternRow>& rows = font.patternSetTable[font.codeMap[row[c]]].rows;
+                bool ended = false;
+                for (std::uint32_t k = 0; k <= r; ++k) ended = ended || rows[k] == 0;
+                line[c - 1] = static_cast<std::uint8_t>((ended ? font.blankRow : rows[r]) & 0xFF);
+            }
+            PcxWriter reference;
+            std::vector<std::uint8_t> buffer(2 * line.size());
+            reference.bytesPerLine = cells;
+            reference.encoder.lineBuffer = buffer.data();
+            reference.beginLine();
+            for (auto b = line.rbegin(); b != line.rend(); ++b) reference.putByte(*b);
+            reference.encoder.endRun();
+            expected.insert(expected.end(), buffer.begin() + reference.encoder.writePos, buffer.end());
+        }
+    }
+    EXPECT_EQ(fileBytes(rig.pcxName), expected);
+}
+
 }  // namespace
