@@ -1,0 +1,133 @@
+// Micro-benchmarks of the three hot loops of txt2pcx: stamping glyphs into the band
+// ring, packing a band row into scanlines, run-length encoding a scanline. Each reports
+// bytes of output per second: cell sums written for stamping, scanline bytes (before
+// encoding) for packing and for encoding. The image goes to /dev/null.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "band_ring.h"
+#include "canvas_geometry.h"
+#include "cell_font.h"
+#include "fatal_error.h"
+#include "join_table.h"
+#include "pcx_writer.h"
+#include "scanline_packer.h"
+
+namespace {
+
+constexpr std::uint32_t widthCells = 8000;  // the largest workload's line
+
+std::uint32_t nextRandom(std::uint32_t& seed) {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+}
+
+// 256 sets of dotHeight rows of dotWidth random dots; code k draws set k, set 0 blank.
+CellFont randomFont(unsigned dotWidth, unsigned dotHeight) {
+    CellFont font;
+    std::uint32_t seed = 42;
+    font.dotWidth = dotWidth;
+    font.dotHeight = dotHeight;
+    font.blankRow = PatternRow{1} << dotWidth;
+    font.patternSetTable.resize(256);
+    for (unsigned set = 0; set < 256; ++set) {
+        for (unsigned r = 0; r < dotHeight; ++r) {
+            const PatternRow dots = set == 0 ? 0 : nextRandom(seed) & ((PatternRow{1} << dotWidth) - 1);
+            font.patternSetTable[set].rows.push_back(font.blankRow | dots);
+        }
+        font.patternSetTable[set].rows.push_back(0);
+        font.codeMap[set] = static_cast<std::uint16_t>(set);
+    }
+    return font;
+}
+
+// A band row like a diagram's: stretches of blank cells between strokes and labels.
+std::vector<std::uint16_t> diagramRow() {
+    std::vector<std::uint16_t> row(widthCells + 1, 0);
+    std::uint32_t seed = 7;
+    for (std::uint32_t c = 1; c <= widthCells;) {
+        const std::uint32_t blank = nextRandom(seed) % 24;
+        const std::uint32_t drawn = nextRandom(seed) % 12;
+        c += blank;
+        for (std::uint32_t k = 0; k < drawn && c <= widthCells; ++k, ++c)
+            row[c] = static_cast<std::uint16_t>(1 + nextRandom(seed) % 255);
+    }
+    return row;
+}
+
+// Everything the packer needs, writing to /dev/null.
+struct PackingSetUp {
+    std::string pcxName = "/dev/null";
+    std::string textName = "text.txt";
+    CellFont font;
+    CanvasGeometry geometry;
+    JoinTable table;
+    PcxWriter writer;
+    ScanlinePacker packer;
+
+    PackingSetUp(unsigned dotWidth, unsigned dotHeight) : font(randomFont(dotWidth, dotHeight)) {
+        geometry.widthCells = widthCells;
+        geometry.heightCells = 1;
+        geometry.widthDots = dotWidth * widthCells;
+        geometry.heightDots = dotHeight;
+        table.build(dotWidth < 8 ? dotWidth : 8);
+        writer.open(pcxName, textName, geometry, font);
+        packer.setUp(font, table, writer, geometry.widthCells, geometry.widthDots);
+    }
+    ~PackingSetUp() { writer.close(); }
+};
+
+void stamping(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));  // glyphs of side x side cells
+    FontExtent extent;
+    extent.xMin = extent.yMin = static_cast<std::int8_t>(-(side / 2));
+    extent.xMax = extent.yMax = static_cast<std::int8_t>(side - 1 - side / 2);
+    Glyph glyph{extent.xMin, extent.xMax, extent.yMin, extent.yMax,
+                std::vector<std::uint16_t>(static_cast<std::size_t>(side * side), 3)};
+    BandRing ring;
+    const std::uint32_t characters = widthCells / 2;
+    createBandRing(ring, characters + static_cast<std::uint32_t>(side), extent);
+    for (auto _ : state) {
+        for (std::uint32_t j = 0; j < characters; ++j) stampGlyph(ring, glyph, 1 - extent.xMin + static_cast<int>(j));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * characters * side * side * 2);
+    state.SetLabel(std::to_string(side) + "x" + std::to_string(side) + " glyphs, pitch 1");
+}
+
+void packing(benchmark::State& state) {
+    const auto dotWidth = static_cast<unsigned>(state.range(0));
+    PackingSetUp setUp(dotWidth, 8);
+    const std::vector<std::uint16_t> row = diagramRow();
+    for (auto _ : state) setUp.packer.packBandRow(row.data());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * setUp.writer.bytesPerLine * 8);
+    state.SetLabel(std::to_string(dotWidth) + "-dot cells, 8 rows, 8000 cells");
+}
+
+void encoding(benchmark::State& state) {
+    PackingSetUp setUp(8, 1);
+    // The scanline of a diagram's band row: its bytes, as the packer would make them.
+    const std::vector<std::uint16_t> row = diagramRow();
+    std::vector<std::uint8_t> scanline;
+    for (std::uint32_t c = 1; c <= widthCells; ++c)
+        scanline.push_back(static_cast<std::uint8_t>(setUp.font.patternSetTable[row[c]].rows[0]));
+    PcxWriter& writer = setUp.writer;
+    for (auto _ : state) {
+        writer.beginLine();
+        for (auto b = scanline.rbegin(); b != scanline.rend(); ++b) writer.putByte(*b);
+        writer.endLine();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * scanline.size());
+    state.SetLabel("8000-byte diagram scanline, one write each");
+}
+
+BENCHMARK(stamping)->Arg(1)->Arg(3);
+BENCHMARK(packing)->Arg(8)->Arg(5)->Arg(12);
+BENCHMARK(encoding);
+
+}  // namespace
+
+BENCHMARK_MAIN();
