@@ -9,6 +9,7 @@ void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, Pcx
     widthCells = cells;
     widthDots = dots;
     cellSets.assign(std::size_t{cells} + 1, blankSet);
+    if (cellFont.dotWidth == 8) stretches.resize(cells);
 }
 
 void ScanlinePacker::packBandRow(const std::uint16_t* row) {
@@ -27,7 +28,7 @@ void ScanlinePacker::packBandRow(const std::uint16_t* row) {
         sets[c] = cellFont.patternSetTable[set].rows.data();
     }
 
-    if (cellFont.dotWidth == 8) {
+    if (cellFont.dotWidth == 8 && cells > 0) {
         packByteCells(cells);
         return;
     }
@@ -85,26 +86,34 @@ void ScanlinePacker::packBandRow(const std::uint16_t* row) {
 // Cells of exactly 8 dots: no fill, nothing ever pending at a cell's edge, so every row
 // (0x100 + its 8 dots) is one whole byte, the join with an empty pending being the
 // row's dots as they stand. Neighbouring cells that draw the same set give the same
-// byte: blank stretches go to the encoder as one repeated byte. The bytes are those of
-// the general loop above.
+// bytes in every scanline: the band row is cut once into such stretches, right to
+// left, and each goes to the encoder as one repeated byte, so a blank stretch costs one
+// step a scanline. The bytes are those of the general loop above.
 void ScanlinePacker::packByteCells(std::uint32_t cells) {
     const PatternRow** const sets = cellSets.data();
+    Stretch* const first = stretches.data();
+    Stretch* last = first;
+    *last = Stretch{sets[cells], 1};
+    for (std::uint32_t c = cells - 1; c >= 1; --c) {
+        if (sets[c] == last->set) {
+            ++last->cells;
+        } else {
+            *++last = Stretch{sets[c], 1};
+        }
+    }
+
     const PatternRow blankRow = font->blankRow;
     PcxWriter& out = *writer;
     for (std::uint32_t r = 0; r < font->dotHeight; ++r) {
         out.beginLine();
         RunEncoder encoder = out.encoder;
-        for (std::uint32_t c = cells; c >= 1;) {
-            const PatternRow* const set = sets[c];
-            std::uint32_t first = c;  // the leftmost of the cells drawing this set
-            while (first > 1 && sets[first - 1] == set) --first;
-            PatternRow value = set[r];
+        for (Stretch* stretch = first; stretch <= last; ++stretch) {
+            PatternRow value = stretch->set[r];
             if (value == 0) {  // the set has ended: blankRow now and in every later row
                 value = blankRow;
-                for (std::uint32_t k = first; k <= c; ++k) sets[k] = blankSet;
+                stretch->set = blankSet;
             }
-            encoder.putRepeated(static_cast<std::uint8_t>(value & 0xFFu), c - first + 1);
-            c = first - 1;
+            encoder.putRepeated(static_cast<std::uint8_t>(value & 0xFFu), stretch->cells);
         }
         out.encoder = encoder;
         out.endLine();

@@ -20,6 +20,12 @@ struct ScanlinePacker {
     std::uint32_t widthDots = 0;
     // The rows of the set each cell draws, cells 1..widthCells (entry 0 unused).
     std::vector<const PatternRow*> cellSets;
+    // For 8-dot cells: neighbouring cells that draw the same set, right to left.
+    struct Stretch {
+        const PatternRow* set;
+        std::uint32_t cells;
+    };
+    std::vector<Stretch> stretches;
 
     // Takes cellSets from the heap, one entry per cell, once for the run.
     void setUp(const CellFont& cellFont, const JoinTable& table, PcxWriter& pcxWriter, std::uint32_t cells,
@@ -28,6 +34,6 @@ struct ScanlinePacker {
     // Writes the dotHeight scanlines of row (cell sums for columns 1..widthCells; row[0]
     // is not read). The row is read, never changed.
     void packBandRow(const std::uint16_t* row);
-    // packBandRow for cells of 8 dots, the whole-byte case.
+    // packBandRow for cells of 8 dots, the whole-byte case, by stretches of equal sets.
     void packByteCells(std::uint32_t cells);
 };
