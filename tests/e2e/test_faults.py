@@ -100,11 +100,15 @@ class TextChangesBetweenPasses(unittest.TestCase):
         try:
             feed(process, fifo, self.FIRST)
             # The second version goes in only once the first pass has closed the name:
-            # a writer that came earlier would extend the first version.
+            # a writer that came earlier would extend the first version. The size report
+            # comes after the first pass; the name is let go when the second pass opens
+            # it again.
+            report_lines = b"".join(process.stdout.readline() for _ in range(3))
             while holds_open(process.pid, fifo):
                 time.sleep(0.001)
             feed(process, fifo, second)
             out, _ = process.communicate(timeout=30)
+            out = report_lines + out
         finally:
             timer.cancel()
         return process.returncode, out, os.path.join(root, "out.pcx")
