@@ -19,9 +19,13 @@ OVERLAP = (b"% 1 1\r\n#45 -1 1 0 0 1 1 1\r\n#124 0 0 -1 1 2 2 2\r\n#43 -1 1 -1 1
            b"'    '\r\n'    '\r\n'    '\r\n> 0\r\n'    '\r\n'****'\r\n'    '\r\n> 1 0\r\n"
            b"' *  '\r\n' *  '\r\n' *  '\r\n> 2 4 0\r\n' *  '\r\n'****'\r\n' *  '\r\n> 3 -32766 0\r\n")
 ODD = b"% 0 3\r\n#65 -2 2 -1 1 " + b"1 " * 15 + b"\r\n'*****'\r\n'* * *'\r\n> 0 1 0\r\n'\t'\r\n>\r\n"
-DEFS = [WORKED, LITERAL, HEX, OVERLAP, ODD, b"'*'\r\n", b"", b"#1 -3 -5 -2 -4 1 2 3 4 5 6\r\n'*'\r\n> 0"]
+# 8-dot cells take the packer's whole-byte path; sets of 1, 3 and 2 rows.
+EIGHT = (b"'        '\r\n'        '\r\n'        '\r\n> 0\r\n#35 0 0 0 0 1\r\n#45 -1 1 0 0 2 2 2\r\n"
+         b"#124 0 0 -1 1 3 3 3\r\n'********'\r\n> 1 0\r\n' * * * *'\r\n'********'\r\n'*      *'\r\n> 2 0\r\n"
+         b"'   **   '\r\n'   **   '\r\n> 3 5 -6 0\r\n")
+DEFS = [WORKED, LITERAL, HEX, OVERLAP, ODD, EIGHT, b"'*'\r\n", b"", b"#1 -3 -5 -2 -4 1 2 3 4 5 6\r\n'*'\r\n> 0"]
 
-TEXTS = [b"-|-\r\n|+|\r\n-|-\r\n", b"--\r\n||\r\n", b"A", b"AAAA\rA\r\nA\n\x1aBB",
+TEXTS = [b"-|-\r\n|+|\r\n-|-\r\n", b"#" * 70 + b" " * 64 + b"-|" * 40 + b"\r\n" + b"|" * 200, b"--\r\n||\r\n", b"A", b"AAAA\rA\r\nA\n\x1aBB",
          b"/\\/\\\r\n\\/\\/", b"", b"+-+-+\r\n\r\n\r\n| |", b"\t\x00\xff+\r\n"]
 
 
@@ -39,7 +43,7 @@ def main():
     for i, definition in enumerate(DEFS):
         for invert in (0, 1):
             write("cell_font", f"def{i}-invert{invert}", bytes([invert]) + definition)
-    for i, definition in enumerate(DEFS[:5]):
+    for i, definition in enumerate(DEFS[:6]):
         for j, text in enumerate(TEXTS):
             if (i + j) % 2 == 0 or j == 0:
                 write("pipeline", f"def{i}-text{j}",
