@@ -9,7 +9,7 @@ void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, Pcx
     widthCells = cells;
     widthDots = dots;
     cellSets.assign(std::size_t{cells} + 1, blankSet);
-    if (cellFont.dotWidth == 8) stretches.resize(cells);
+    if (cellFont.dotWidth == 8) stretchCells.assign(std::size_t{cells} + 1, 0);
 }
 
 void ScanlinePacker::packBandRow(const std::uint16_t* row) {
@@ -90,15 +90,19 @@ void ScanlinePacker::packBandRow(const std::uint16_t* row) {
 // left, and each goes to the encoder as one repeated byte, so a blank stretch costs one
 // step a scanline. The bytes are those of the general loop above.
 void ScanlinePacker::packByteCells(std::uint32_t cells) {
+    // The stretches take cellSets' own places from the right end down: stretch k from
+    // the right lies at index cells + 1 - k, never left of the cell being read. Cells
+    // 1..3 drawing sets A, A, B become B at index 3 (1 cell) and A at index 2 (2 cells).
     const PatternRow** const sets = cellSets.data();
-    Stretch* const first = stretches.data();
-    Stretch* last = first;
-    *last = Stretch{sets[cells], 1};
+    std::uint16_t* const counts = stretchCells.data();
+    std::uint32_t top = cells;
+    counts[top] = 1;
     for (std::uint32_t c = cells - 1; c >= 1; --c) {
-        if (sets[c] == last->set) {
-            ++last->cells;
+        if (sets[c] == sets[top]) {
+            ++counts[top];
         } else {
-            *++last = Stretch{sets[c], 1};
+            sets[--top] = sets[c];
+            counts[top] = 1;
         }
     }
 
@@ -107,13 +111,13 @@ void ScanlinePacker::packByteCells(std::uint32_t cells) {
     for (std::uint32_t r = 0; r < font->dotHeight; ++r) {
         out.beginLine();
         RunEncoder encoder = out.encoder;
-        for (Stretch* stretch = first; stretch <= last; ++stretch) {
-            PatternRow value = stretch->set[r];
+        for (std::uint32_t i = cells; i >= top; --i) {
+            PatternRow value = sets[i][r];
             if (value == 0) {  // the set has ended: blankRow now and in every later row
                 value = blankRow;
-                stretch->set = blankSet;
+                sets[i] = blankSet;
             }
-            encoder.putRepeated(static_cast<std::uint8_t>(value & 0xFFu), stretch->cells);
+            encoder.putRepeated(static_cast<std::uint8_t>(value & 0xFFu), counts[i]);
         }
         out.encoder = encoder;
         out.endLine();

@@ -20,12 +20,9 @@ struct ScanlinePacker {
     std::uint32_t widthDots = 0;
     // The rows of the set each cell draws, cells 1..widthCells (entry 0 unused).
     std::vector<const PatternRow*> cellSets;
-    // For 8-dot cells: neighbouring cells that draw the same set, right to left.
-    struct Stretch {
-        const PatternRow* set;
-        std::uint32_t cells;
-    };
-    std::vector<Stretch> stretches;
+    // For 8-dot cells: how many neighbouring cells draw the set at that index of
+    // cellSets, which packByteCells turns into a list of such stretches.
+    std::vector<std::uint16_t> stretchCells;
 
     // Takes cellSets from the heap, one entry per cell, once for the run.
     void setUp(const CellFont& cellFont, const JoinTable& table, PcxWriter& pcxWriter, std::uint32_t cells,
