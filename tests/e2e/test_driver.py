@@ -1,0 +1,180 @@
+"""txt2pcx end to end: the command line, its messages, the size report and the error line."""
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from support import DEMO_FONT, install_program, read, report, run, scratch, write  # noqa: E402
+
+
+def font_of_width(dots):
+    """A one-cell font whose dot width tells which definition file was loaded."""
+    return b"'" + b"*" * dots + b"' > 0\r\n"
+
+
+class CommandLine(unittest.TestCase):
+    def setUp(self):
+        root = scratch(self)
+        self.bin = os.path.join(root, "bin")
+        self.work = os.path.join(root, "work")
+        os.makedirs(self.work)
+        self.program = install_program(self.bin, definition=font_of_width(2))
+        write(os.path.join(self.bin, "other.def"), font_of_width(3))
+        os.makedirs(os.path.join(root, "elsewhere"))
+        self.absolute = write(os.path.join(root, "elsewhere", "third.def"), font_of_width(4))
+        write(os.path.join(self.work, "plan.txt"), b"ab\r\n")
+
+    def run_here(self, *parameters):
+        return run(self.program, *parameters, cwd=self.work)
+
+    def test_syntax_lines(self):
+        usage = b"Syntax:\r\n  TXT2PCX infile.txt pcxfile.pcx [deffile.def] [/i]\r\n"
+        self.assertEqual(self.run_here(), (0, usage, b""))
+        self.assertEqual(self.run_here("plan"), (0, usage, b""))
+        renamed = install_program(self.bin, name="Draw.it")
+        self.assertEqual(run(renamed, cwd=self.work)[1],
+                         b"Syntax:\r\n  DRAW infile.txt pcxfile.pcx [deffile.def] [/i]\r\n")
+        self.assertEqual(os.listdir(self.work), ["plan.txt"])
+
+    def test_parameters_after_the_first_two(self):
+        # (parameters 3 and later, expected output: the dot width of the loaded font, or a message)
+        rows = [
+            ([], 2),
+            (["other"], 3),                 # ".def" added, looked up beside the program
+            (["other.def"], 3),
+            (["/i"], 2), (["-I"], 2), (["/I"], 2), (["-i"], 2),
+            (["other", "/i"], 3),
+            ([self.absolute], 4),           # an absolute name is a file name, not an option
+            ([self.absolute, "-i"], 4),
+            (["/i", "other"], b"Too many parameters.\r\n"),
+            (["/i", "/i"], b"Too many parameters.\r\n"),
+            (["other", "other"], b"Too many parameters.\r\n"),
+            (["other", "/i", "x"], b"Too many parameters.\r\n"),
+            (["other", self.absolute], b"Too many parameters.\r\n"),
+            (["/x"], b"Parameter error.\r\n"),
+            (["/"], b"Parameter error.\r\n"),
+            (["-"], b"Parameter error.\r\n"),
+            (["-i2"], b"Parameter error.\r\n"),
+            (["-long/name.def"], b"Parameter error.\r\n"),
+            (["other", "/q"], b"Parameter error.\r\n"),
+        ]
+        for extra, expected in rows:
+            with self.subTest(extra=extra):
+                status, out, err = self.run_here("plan", "out", *extra)
+                self.assertEqual((status, err), (0, b""))
+                if isinstance(expected, bytes):
+                    self.assertEqual(out, expected)
+                    self.assertFalse(os.path.exists(os.path.join(self.work, "out.pcx")))
+                else:
+                    self.assertEqual(out, report(2, 1, expected, 1, 2 * expected, 1))
+                for name in os.listdir(self.work):
+                    if name != "plan.txt":
+                        os.remove(os.path.join(self.work, name))
+
+    def test_names_and_extensions(self):
+        write(os.path.join(self.work, "my plan.txt"), b"abc\r\n")
+        self.assertEqual(self.run_here("my plan", "out")[1], report(3, 1, 2, 1, 6, 1))
+        os.makedirs(os.path.join(self.work, "sub"))
+        write(os.path.join(self.work, "noext"), b"abcd\r\n")
+        status, out, _ = run(self.program, "../noext", "out", cwd=os.path.join(self.work, "sub"))
+        self.assertEqual(out, report(4, 1, 2, 1, 8, 1))
+        write(os.path.join(self.work, "dotted."), b"abcde\r\n")
+        self.assertEqual(self.run_here("dotted.", "out")[1], report(5, 1, 2, 1, 10, 1))
+
+    def test_missing_files(self):
+        self.assertEqual(self.run_here("missing", "out"),
+                         (2, b"Filename: 'missing.txt'. File not found.\r\n", b""))
+        self.assertEqual(self.run_here("nodir/plan", "out"),
+                         (3, b"Filename: 'nodir/plan.txt'. Path not found.\r\n", b""))
+        self.assertEqual(self.run_here("plan", "out", "absent"),
+                         (2, b"Filename: 'absent.def'. File not found.\r\n", b""))
+        self.assertFalse(os.path.exists(os.path.join(self.work, "out.pcx")))
+        lonely = install_program(os.path.join(self.bin, "lonely"))
+        self.assertEqual(run(lonely, "plan", "out", cwd=self.work),
+                         (2, b"Filename: '%s.def'. File not found.\r\n" % lonely.encode(), b""))
+
+    def test_apostrophe_and_unknown_codes_in_the_error_line(self):
+        self.assertEqual(self.run_here("it's", "out"),
+                         (2, b"Filename: 'it's.txt'. File not found.\r\n", b""))
+        os.symlink("loop.txt", os.path.join(self.work, "loop.txt"))
+        self.assertEqual(self.run_here("loop.txt", "out"),
+                         (99, b"Filename: 'loop.txt'. Unknown error.\r\n", b""))
+        os.makedirs(os.path.join(self.work, "folder.txt"))
+        self.assertEqual(self.run_here("folder.txt", "out"),  # a directory is not a text file
+                         (5, b"Filename: 'folder.txt'. File access denied.\r\n", b""))
+
+
+class SizeReport(unittest.TestCase):
+    def setUp(self):
+        self.work = scratch(self)
+
+    def render(self, font, text, *extra):
+        write(os.path.join(self.work, "f.def"), font)
+        write(os.path.join(self.work, "t.txt"), text)
+        # A relative definition file is looked up beside the program: name it in full.
+        return run(os.environ["TXT2PCX"], "t.txt", "o.pcx", os.path.join(self.work, "f.def"), *extra,
+                   cwd=self.work)
+
+    def test_worked_example(self):
+        font = (b"% 2 3\r\n#1 -1 1 -1 1 0 0 0 0 0 0 0 0 0\r\n"
+                + b"'****'\r\n" * 6 + b"> 0\r\n")
+        text = (b"x" * 40 + b"\r\n") + (b"short\r\n" * 11)
+        status, out, _ = self.render(font, text)
+        self.assertEqual(out, b"Ascii file size:        40        12     chars\r\n"
+                                       b"Charsize:                4         6     dots\r\n"
+                                       b"PCX size:              324       216     dots\r\n")
+
+    def test_demo_font(self):
+        status, out, _ = self.render(DEMO_FONT, b"-|-\r\n")
+        self.assertEqual(out, report(3, 1, 3, 2, 3 * (2 * 2 + 3), 2 * 3))
+
+    def test_malformed_number_names_the_definition_file(self):
+        status, out, _ = self.render(b"#65 0 0 0 x", b"A")
+        self.assertEqual((status, out), (106, b"Filename: '%s'. Invalid numeric format.\r\n"
+                                         % os.path.join(self.work, "f.def").encode()))
+
+    def test_refusals(self):
+        rows = [
+            (DEMO_FONT, b"", 201, b"Internal error: Range check error.\r\n"),
+            (DEMO_FONT, b"\r\n\r\n", 201, b"Internal error: Range check error.\r\n"),
+            (b"% 1 1 '*' > 0", b"x" * 65536, 201, b"Internal error: Range check error.\r\n"),
+            (b"% 1 1 '*' > 0", b"x" * 65535, 0, None),
+            (b"#65 0 0 0 x", b"A", 106, None),
+            (b"#65 0 0 0 99", b"A", 201, b"Internal error: Range check error.\r\n"),
+            (b"#65 0 0 0 0 65536", b"A", 201, b"Internal error: Range check error.\r\n"),
+        ]
+        for font, text, status, line in rows:
+            with self.subTest(font=font, length=len(text)):
+                got_status, out, err = self.render(font, text)
+                self.assertEqual((got_status, err), (status, b""))
+                if line is not None:
+                    self.assertEqual(out, line)
+                    self.assertFalse(os.path.exists(os.path.join(self.work, "o.pcx")))
+
+    def test_empty_text_with_pitches_zero(self):
+        font = b"% 0 0 #1 -1 1 0 2 " + b"0 " * 9 + b"'*' > 0"
+        self.assertEqual(self.render(font, b"")[1], report(0, 0, 1, 1, 3, 3))
+
+
+class StandardOutput(unittest.TestCase):
+    def test_full_standard_output(self):
+        work = scratch(self)
+        write(os.path.join(work, "f.def"), DEMO_FONT)
+        write(os.path.join(work, "t.txt"), b"-\r\n")
+        with open("/dev/full", "wb") as full:
+            self.assertEqual(run(os.environ["TXT2PCX"], stdout=full)[0], 101)
+            self.assertEqual(run(os.environ["TXT2PCX"], "t", "o", os.path.join(work, "f.def"),
+                                 cwd=work, stdout=full)[0], 101)
+        self.assertFalse(os.path.exists(os.path.join(work, "o.pcx")))
+
+    def test_closed_pipe_is_an_error_not_a_silent_death(self):
+        reader, writer = os.pipe()
+        os.close(reader)
+        done = subprocess.run([os.environ["TXT2PCX"]], stdout=writer, stderr=subprocess.PIPE)
+        os.close(writer)
+        self.assertEqual((done.returncode, done.stderr), (99, b""))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,239 @@
+// The definition file loader: the records, the completed font, and every refusal.
+#include "cell_font.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_file.h"
+#include "text_reader.h"
+
+namespace {
+
+// Loads a definition file made of the given bytes; returns the FatalError code or 0.
+int load(const std::string& bytes, CellFont& font, bool invert = false) {
+    ioResult = 0;
+    const std::string name = writeTestFile("font.def", bytes);
+    try {
+        loadCellFont(name, invert, font);
+    } catch (const FatalError& error) {
+        ioResult = 0;
+        return error.code;
+    }
+    return 0;
+}
+
+const char* const demoFont =
+    "; demo font\r\n"
+    "% 2 1\r\n"
+    "#45 -1 1 0 0  1 1 1\r\n"
+    "#124 0 0 -1 1\r\n"
+    "2 2 2\r\n"
+    "'   '\r\n"
+    "'   '\r\n"
+    "> 0\r\n"
+    "'***'\r\n"
+    "> 1 -4 0\r\n"
+    "' * '\r\n"
+    "'*'\r\n"
+    "> 2 0\r\n";
+
+std::vector<PatternRow> rowsOf(const CellFont& font, std::size_t set) { return font.patternSetTable.at(set).rows; }
+
+TEST(LoadCellFont, DemoFontFieldByField) {
+    CellFont font;
+    ASSERT_EQ(load(demoFont, font), 0);
+    const Glyph& minus = font.glyphTable[45];
+    EXPECT_EQ((std::vector<int>{minus.xMin, minus.xMax, minus.yMin, minus.yMax}), (std::vector<int>{-1, 1, 0, 0}));
+    EXPECT_EQ(minus.cells, (std::vector<std::uint16_t>{1, 1, 1}));
+    const Glyph& bar = font.glyphTable[124];
+    EXPECT_EQ((std::vector<int>{bar.xMin, bar.xMax, bar.yMin, bar.yMax}), (std::vector<int>{0, 0, -1, 1}));
+    EXPECT_EQ(bar.cells, (std::vector<std::uint16_t>{2, 2, 2}));
+    EXPECT_TRUE(font.glyphTable['A'].cells.empty());
+    EXPECT_EQ(font.glyphTable['A'].xMin, 1);
+    EXPECT_EQ(font.glyphTable['A'].xMax, 0);
+
+    EXPECT_EQ((std::vector<int>{font.extent.xMin, font.extent.xMax, font.extent.yMin, font.extent.yMax}),
+              (std::vector<int>{-1, 1, -1, 1}));
+    EXPECT_EQ(font.pitch.hPitch, 2);
+    EXPECT_EQ(font.pitch.vPitch, 1);
+    EXPECT_EQ(font.dotWidth, 3u);
+    EXPECT_EQ(font.dotHeight, 2u);
+    EXPECT_EQ(font.codeMap[0], 0);
+    EXPECT_EQ(font.codeMap[1], 1);
+    EXPECT_EQ(font.codeMap[2], 2);
+    EXPECT_EQ(font.codeMap[3], 1);
+    EXPECT_EQ(font.codeMap[4], 1);
+    EXPECT_EQ(font.codeMap[5], 0);
+    EXPECT_EQ(font.patternSetTable.size(), 3u);
+    EXPECT_EQ(rowsOf(font, 0), (std::vector<PatternRow>{8, 8, 0}));
+    EXPECT_EQ(rowsOf(font, 1), (std::vector<PatternRow>{15, 0}));
+    EXPECT_EQ(rowsOf(font, 2), (std::vector<PatternRow>{10, 12, 0}));
+    EXPECT_EQ(font.blankRow, 8u);
+}
+
+TEST(LoadCellFont, DemoFontInverted) {
+    CellFont font;
+    ASSERT_EQ(load(demoFont, font, true), 0);
+    EXPECT_EQ(rowsOf(font, 0), (std::vector<PatternRow>{15, 15, 0}));
+    EXPECT_EQ(rowsOf(font, 1), (std::vector<PatternRow>{8, 0}));
+    EXPECT_EQ(rowsOf(font, 2), (std::vector<PatternRow>{13, 11, 0}));
+    EXPECT_EQ(font.blankRow, 15u);
+}
+
+TEST(LoadCellFont, LaterRecordsReplaceEarlierOnes) {
+    CellFont font;
+    ASSERT_EQ(load("% 3 4 % 0 0 #65 -5 -6 -2 2 #65 0 0 0 0 7 '*' > 65 0 '**' > 65 66 0", font), 0);
+    EXPECT_EQ(font.pitch.hPitch, 0);
+    EXPECT_EQ(font.pitch.vPitch, 0);
+    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<std::uint16_t>{7}));
+    EXPECT_EQ(font.extent.xMin, -5);  // the first glyph's bounds still count
+    EXPECT_EQ(font.extent.yMax, 2);
+    EXPECT_EQ(font.codeMap[65], 1);
+    EXPECT_EQ(font.codeMap[66], 1);
+    EXPECT_EQ(rowsOf(font, 0), (std::vector<PatternRow>{6, 0}));  // widened to two dots
+}
+
+TEST(LoadCellFont, CodeLists) {
+    CellFont font;
+    ASSERT_EQ(load("> 1 -4 -9 0 > 5 -3 0 > 20 -22 -21 30 0 > -31 -32 0", font), 0);
+    for (int code = 1; code <= 9; ++code) EXPECT_EQ(font.codeMap[code], code == 5 ? 1 : 0) << code;
+    EXPECT_EQ(font.codeMap[3], 0);   // "5 -3" maps 5 only
+    EXPECT_EQ(font.codeMap[10], 0);
+    for (int code = 20; code <= 22; ++code) EXPECT_EQ(font.codeMap[code], 2) << code;
+    EXPECT_EQ(font.codeMap[30], 3);  // a leading negative entry starts where the last list ended
+    EXPECT_EQ(font.codeMap[31], 3);
+    EXPECT_EQ(font.codeMap[32], 3);
+    EXPECT_EQ(font.codeMap[29], 0);  // "-21" after 22 mapped nothing
+}
+
+TEST(LoadCellFont, LeadingNegativeEntryStartsAtZeroInAFreshFile) {
+    CellFont font;
+    ASSERT_EQ(load("#1 0 0 0 0 $7FFF '*' > -2 0", font), 0);  // the glyph does not move the start
+    EXPECT_EQ(font.codeMap[0], 0);
+    EXPECT_EQ(font.codeMap[1], 0);
+    EXPECT_EQ(font.codeMap[2], 0);
+    CellFont second;
+    ASSERT_EQ(load("'*' > 0 '**' > -2 0", second), 0);
+    EXPECT_EQ(second.codeMap[0], 1);
+    EXPECT_EQ(second.codeMap[2], 1);
+}
+
+TEST(LoadCellFont, PatternRowsAndSets) {
+    CellFont font;
+    // A row ends at its apostrophe, at a CR, or at a TAB (the rest of that line is
+    // skipped as stray text, but its apostrophe starts another row).
+    ASSERT_EQ(load("'* *\r\n'\x80\xff '\r\n'' > 0 '*\t*'x'\r\n> 0", font), 0);
+    EXPECT_EQ(font.dotWidth, 3u);
+    EXPECT_EQ(rowsOf(font, 0), (std::vector<PatternRow>{13, 14, 8, 0}));
+    EXPECT_EQ(rowsOf(font, 1), (std::vector<PatternRow>{12, 12, 0}));  // "*" and "x", widened
+    EXPECT_EQ(font.dotHeight, 3u);
+}
+
+TEST(LoadCellFont, SetsWithoutRowsAndFilesWithoutSets) {
+    CellFont font;
+    ASSERT_EQ(load("'**' > 0 > 1 0", font), 0);
+    EXPECT_EQ(rowsOf(font, 1), (std::vector<PatternRow>{0}));
+    EXPECT_EQ(font.dotHeight, 1u);
+    CellFont noSets;
+    ASSERT_EQ(load("#65 0 0 0 0 1 '***'", noSets), 0);  // pending rows are dropped
+    EXPECT_EQ(noSets.patternSetTable.size(), 1u);
+    EXPECT_EQ(rowsOf(noSets, 0), (std::vector<PatternRow>{0}));
+    EXPECT_EQ(noSets.dotWidth, 3u);
+    EXPECT_EQ(noSets.dotHeight, 0u);
+    EXPECT_EQ(noSets.blankRow, 8u);
+    CellFont empty;
+    ASSERT_EQ(load("'' '' > 0", empty), 0);
+    EXPECT_EQ(empty.dotWidth, 0u);
+    EXPECT_EQ(rowsOf(empty, 0), (std::vector<PatternRow>{1, 1, 0}));
+    EXPECT_EQ(empty.blankRow, 1u);
+}
+
+TEST(LoadCellFont, ThirtyOneRowsAndThirtyOneDots) {
+    std::string rows;
+    for (int i = 0; i < 31; ++i) rows += "'" + std::string(31, '#') + "'\r\n";
+    CellFont font;
+    ASSERT_EQ(load(rows + "> 0 " + rows + rows, font), 0);  // 62 rows left pending: dropped
+    EXPECT_EQ(font.dotWidth, 31u);
+    EXPECT_EQ(font.dotHeight, 31u);
+    EXPECT_EQ(rowsOf(font, 0).front(), 0xFFFFFFFFu);
+    EXPECT_EQ(font.blankRow, 0x80000000u);
+    CellFont inverted;
+    ASSERT_EQ(load("'' > 0 '" + std::string(31, ' ') + "'", inverted, true), 0);
+    EXPECT_EQ(inverted.blankRow, 0xFFFFFFFFu);
+    EXPECT_EQ(rowsOf(inverted, 0).front(), 0xFFFFFFFFu);  // widened with inverted background
+}
+
+TEST(LoadCellFont, LiteralGlyphsTakeAnyByte) {
+    CellFont font;
+    ASSERT_EQ(load("\"'x 0 0 0 0 9 \"\"\" 0 0 0 0 8 \"; 0 0 0 0 7 \"\x1A\x1A 0 0 0 0 6", font), 0);
+    EXPECT_EQ(font.glyphTable['\''].cells, (std::vector<std::uint16_t>{9}));
+    EXPECT_EQ(font.glyphTable['"'].cells, (std::vector<std::uint16_t>{8}));
+    EXPECT_EQ(font.glyphTable[';'].cells, (std::vector<std::uint16_t>{7}));
+    EXPECT_EQ(font.glyphTable[26].cells, (std::vector<std::uint16_t>{6}));
+}
+
+TEST(LoadCellFont, SpansAndHexadecimal) {
+    CellFont font;
+    ASSERT_EQ(load("#65 2 1 0 0 #66 0 0 -3 -4 #67 2 0 4 1 5 6 #$41 0 0 0 0 $FFFF", font), 0);
+    EXPECT_EQ(font.extent.xMax, 1);  // "#65 2 1 0 0": each bound by itself
+    EXPECT_EQ(font.extent.xMin, 0);
+    EXPECT_EQ(font.extent.yMin, -3);
+    EXPECT_EQ(font.extent.yMax, 1);
+    EXPECT_EQ(font.glyphTable[66].cells.size(), 0u);
+    EXPECT_EQ(font.glyphTable[67].cells, (std::vector<std::uint16_t>{5, 6}));  // both spans negative
+    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<std::uint16_t>{65535}));
+}
+
+TEST(LoadCellFont, EndOfFileInsideARecordReadsZeros) {
+    CellFont font;
+    ASSERT_EQ(load("#65 0 1 0 0 4", font), 0);
+    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<std::uint16_t>{4, 0}));
+    CellFont stopped;
+    ASSERT_EQ(load("; comment with LF only\n#65 0 0 0 0 1", stopped), 0);
+    EXPECT_TRUE(stopped.glyphTable[65].cells.empty());
+    CellFont marked;
+    ASSERT_EQ(load("#66 0 1 0 0 3 \x1A 4 #65 0 0 0 0 1", marked), 0);
+    EXPECT_EQ(marked.glyphTable[66].cells, (std::vector<std::uint16_t>{3, 0}));
+    EXPECT_TRUE(marked.glyphTable[65].cells.empty());
+}
+
+struct Refusal {
+    std::string file;
+    int code;
+};
+
+TEST(LoadCellFont, Refusals) {
+    std::string thirtyTwoRows;
+    for (int i = 0; i < 32; ++i) thirtyTwoRows += "'*'";
+    std::string fullTable;
+    for (int i = 0; i < 16383; ++i) fullTable += ">0 ";
+    const Refusal refusals[] = {
+        {"% 256 1", 201},        {"% 1 -1", 201},      {"% x 300", 106},    {"% 300 x", 201},
+        {"#256 0 0 0 0", 201},   {"#-1 0 0 0 0", 201}, {"#65 -91 0 0 0", 201}, {"#65 0 91 0 0", 201},
+        {"#65 0 0 0 1 1 65536", 201}, {"#65 0 0 0 0 -1", 201}, {"#65 0 0 1.5 0", 106},
+        {"#65 0 1 0 -2", 201},   // one negative span: negative cell count
+        {"'*' > 32767 0", 201},  {"'*' > -32767 0", 201}, {"'*' > 1 x 0", 106},
+        {thirtyTwoRows + "> 0", 201},
+        {fullTable + ">0", 201},
+        {"'" + std::string(32, '*') + "'", 201},  // a 32-bit row holds 31 dots
+        {"#65 0 0 0 0 12;", 106},
+    };
+    for (const Refusal& r : refusals) {
+        CellFont font;
+        EXPECT_EQ(load(r.file, font), r.code) << r.file.substr(0, 60);
+    }
+    CellFont font;
+    ioResult = 0;
+    EXPECT_THROW(loadCellFont(testFolder() + "/missing.def", false, font), FatalError);
+    ioResult = 0;
+}
+
+TEST(LoadCellFont, AFullTableOf16383SetsIsAccepted) {
+    std::string fullTable;
+    for (int i = 0; i < 16383; ++i) fullTable += ">0 ";
+    CellFont font;
+    ASSERT_EQ(load(fullTable + "'**' > 0", font), 201);
+    ASSERT_EQ(load(fullTable, font), 0);
+    EXPECT_EQ(font.patternSetTable.size(), 16383u);
+}
+
+}  // namespace
