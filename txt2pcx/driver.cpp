@@ -2,8 +2,10 @@
 // into the program's directory for the definition file, then the phases in order.
 #include "driver.h"
 
+#include <algorithm>
 #include <new>
 
+#include "band_ring.h"
 #include "canvas_geometry.h"
 #include "cell_font.h"
 #include "console_output.h"
@@ -11,8 +13,13 @@
 #include "directory.h"
 #include "error_reporter.h"
 #include "fatal_error.h"
+#include "file.h"
+#include "join_table.h"
+#include "pcx_writer.h"
 #include "process.h"
 #include "program_names.h"
+#include "render_text.h"
+#include "scanline_packer.h"
 #include "text_buffer.h"
 #include "text_reader.h"
 
@@ -30,6 +37,10 @@ struct Txt2pcxState {
     CellFont font;
     CanvasGeometry geometry;
     TextReader text;
+    BandRing ring;
+    JoinTable joinTable;
+    PcxWriter pcx;
+    ScanlinePacker packer;
 };
 
 Txt2pcxState txt2pcx;
@@ -37,6 +48,16 @@ Txt2pcxState txt2pcx;
 void changeDirectoryOrFail(const std::string& name) {
     ioResult = static_cast<std::uint16_t>(platform::changeDirectory(name));
     checkIoResult();
+}
+
+constexpr int accessDenied = 5;
+
+// The definition file was looked up in the program's directory; the working directory
+// is the start directory again, so a relative name is taken from there.
+std::string definitionFilePath() {
+    const std::string& name = txt2pcx.defFileName;
+    if (!name.empty() && name[0] == '/') return name;
+    return txt2pcx.programDir + "/" + name;
 }
 
 bool isOption(const std::string& parameter) {
@@ -108,8 +129,25 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     computeCanvasGeometry(txt2pcx.font, txt2pcx.geometry);
     printSizeReport(txt2pcx.geometry, txt2pcx.font);
 
-    // -- the drawing pass: band ring, join table, PCX file, second pass --
+    // The drawing pass: band ring, join table, PCX file, second pass.
+    createBandRing(txt2pcx.ring, txt2pcx.geometry.widthCells, txt2pcx.font.extent);
+    txt2pcx.joinTable.build(std::min(txt2pcx.font.dotWidth, 8u));
+    text.rewind();
+    checkIoResult();
 
+    // Creating the PCX file truncates it: when it is one of the inputs, the text (still
+    // to be read) or the definition file would be lost, so the run ends first.
+    currentFileName = &txt2pcx.pcxFileName;
+    if (platform::sameFile(txt2pcx.pcxFileName, txt2pcx.textFileName) ||
+        platform::sameFile(txt2pcx.pcxFileName, definitionFilePath()))
+        raiseFatalError(accessDenied);
+    txt2pcx.pcx.open(txt2pcx.pcxFileName, txt2pcx.textFileName, txt2pcx.geometry, txt2pcx.font);
+    txt2pcx.packer.setUp(txt2pcx.font, txt2pcx.joinTable, txt2pcx.pcx, txt2pcx.geometry.widthCells,
+                         txt2pcx.geometry.widthDots);
+
+    renderText(text, txt2pcx.geometry, txt2pcx.font, txt2pcx.ring, txt2pcx.packer);
+    closeAndRelease(text);
+    txt2pcx.pcx.close();
     return 0;
 }
 

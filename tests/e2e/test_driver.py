@@ -40,13 +40,13 @@ class CommandLine(unittest.TestCase):
     def test_parameters_after_the_first_two(self):
         # (parameters 3 and later, expected output: the dot width of the loaded font, or a message)
         rows = [
-            ([], 2),
-            (["other"], 3),                 # ".def" added, looked up beside the program
-            (["other.def"], 3),
-            (["/i"], 2), (["-I"], 2), (["/I"], 2), (["-i"], 2),
-            (["other", "/i"], 3),
-            ([self.absolute], 4),           # an absolute name is a file name, not an option
-            ([self.absolute, "-i"], 4),
+            ([], (2, False)),
+            (["other"], (3, False)),                 # ".def" added, looked up beside the program
+            (["other.def"], (3, False)),
+            (["/i"], (2, True)), (["-I"], (2, True)), (["/I"], (2, True)), (["-i"], (2, True)),
+            (["other", "/i"], (3, True)),
+            ([self.absolute], (4, False)),           # an absolute name is a file name, not an option
+            ([self.absolute, "-i"], (4, True)),
             (["/i", "other"], b"Too many parameters.\r\n"),
             (["/i", "/i"], b"Too many parameters.\r\n"),
             (["other", "other"], b"Too many parameters.\r\n"),
@@ -67,7 +67,13 @@ class CommandLine(unittest.TestCase):
                     self.assertEqual(out, expected)
                     self.assertFalse(os.path.exists(os.path.join(self.work, "out.pcx")))
                 else:
-                    self.assertEqual(out, report(2, 1, expected, 1, 2 * expected, 1))
+                    width, inverted = expected
+                    self.assertEqual(out, report(2, 1, width, 1, 2 * width, 1))
+                    # Every cell draws the font's one row of dots; the option turns them
+                    # into background dots: one scanline of 0 bytes instead of 1 bits.
+                    image = read(os.path.join(self.work, "out.pcx"))
+                    first = image[128:129]
+                    self.assertEqual(first == b"\x00", inverted, image[128:])
                 for name in os.listdir(self.work):
                     if name != "plan.txt":
                         os.remove(os.path.join(self.work, name))
@@ -146,6 +152,8 @@ class SizeReport(unittest.TestCase):
         ]
         for font, text, status, line in rows:
             with self.subTest(font=font, length=len(text)):
+                if os.path.exists(os.path.join(self.work, "o.pcx")):  # left by a row that renders
+                    os.remove(os.path.join(self.work, "o.pcx"))
                 got_status, out, err = self.render(font, text)
                 self.assertEqual((got_status, err), (status, b""))
                 if line is not None:

@@ -1,0 +1,106 @@
+// The scanline packer: band rows of cell sums in, decoded scanlines out.
+#include "scanline_packer.h"
+
+#include <gtest/gtest.h>
+
+#include "pcx_test_support.h"
+
+using namespace pcx_test;
+
+namespace {
+
+using Lines = std::vector<std::vector<std::uint8_t>>;
+
+// Packs the band rows (cell sums for columns 1..n; entry 0 is the unused column 0).
+Lines pack(const std::string& stem, CellFont font, const std::vector<std::vector<std::uint16_t>>& bandRows) {
+    CleanRun clean;
+    const auto widthCells = static_cast<std::uint32_t>(bandRows.at(0).size() - 1);
+    PackingRig rig(stem, std::move(font), widthCells, static_cast<std::uint32_t>(bandRows.size()));
+    for (const auto& row : bandRows) {
+        const auto before = row;
+        rig.packer.packBandRow(row.data());
+        EXPECT_EQ(row, before) << "the band row was changed";
+    }
+    return rig.finish();
+}
+
+TEST(ScanlinePacker, TheWorkedExampleOfFiveDotCells) {
+    // Cells 1, 2, 3 draw 10001, 01110, 11001; the 15 dots and one fill dot make 0x8B 0xB2.
+    const CellFont font = fontOf(5, {{}, {"10001"}, {"01110"}, {"11001"}});
+    EXPECT_EQ(pack("worked", font, {{0, 1, 2, 3}}), (Lines{{0x8B, 0xB2}}));
+}
+
+TEST(ScanlinePacker, EightDotCellsNeedNoFill) {
+    const CellFont font = fontOf(8, {{"00000000"}, {"10100101"}, {"11111111"}});
+    EXPECT_EQ(pack("eight", font, {{0, 1, 2, 0, 1}}), (Lines{{0xA5, 0xFF, 0x00, 0xA5}}));
+}
+
+TEST(ScanlinePacker, ZeroDotCellsGiveEmptyScanlines) {
+    // Two rows of no dots: dotHeight 2, widthDots 0, two scanlines of no bytes.
+    CellFont font = fontOf(0, {{"", ""}});
+    EXPECT_EQ(pack("zero", font, {{0, 0, 0, 0}}), (Lines{{}, {}}));
+}
+
+// A fixed sequence of dot strings, so every width gets its own mixed rows.
+std::string someDots(unsigned width, unsigned& seed) {
+    std::string dots;
+    for (unsigned i = 0; i < width; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        dots += (seed >> 16) & 1 ? '1' : '0';
+    }
+    return dots;
+}
+
+TEST(ScanlinePacker, EveryCellWidthFromOneToThirtyOneDots) {
+    unsigned seed = 7;
+    for (unsigned width = 1; width <= 31; ++width) {
+        for (unsigned cells : {1u, 3u, 5u}) {
+            SCOPED_TRACE(testing::Message() << width << " dots, " << cells << " cells");
+            // Set c (c = 1..cells) is drawn by cell c and has two rows.
+            std::vector<std::vector<std::string>> sets(cells + 1);
+            sets[0] = {std::string(width, '0'), std::string(width, '0')};
+            std::string scanlines[2];
+            std::vector<std::uint16_t> row(cells + 1, 0);
+            for (unsigned c = 1; c <= cells; ++c) {
+                for (std::string& line : scanlines) {
+                    sets[c].push_back(someDots(width, seed));
+                    line += sets[c].back();
+                }
+                row[c] = static_cast<std::uint16_t>(c);
+            }
+            const Lines lines = pack("widths", fontOf(width, sets), {row});
+            EXPECT_EQ(lines, (Lines{bytesOf(scanlines[0]), bytesOf(scanlines[1])}));
+        }
+    }
+}
+
+TEST(ScanlinePacker, FillDotsStayZeroUnderInvert) {
+    // Inverted blank cells are all 1; the one fill dot of the 15-dot line is still 0.
+    const CellFont font = fontOf(5, {{}}, true);
+    EXPECT_EQ(font.dotHeight, 0u);
+    CellFont tall = font;
+    tall.dotHeight = 1;
+    EXPECT_EQ(pack("invert", tall, {{0, 0, 0, 0}}), (Lines{{0xFF, 0xFE}}));
+}
+
+TEST(ScanlinePacker, ASetShorterThanTheCellDrawsBlankRowsAndStartsAgainNextBandRow) {
+    // Set 1 has one row, set 2 three; the inverted blank row is 1111.
+    const CellFont font = fontOf(4, {{}, {"1000"}, {"0001", "0010", "0100"}}, true);
+    const Lines lines = pack("short_set", font, {{0, 1, 2, 0}, {0, 2, 1, 1}});
+    const Lines expected = {
+        bytesOf("1000" "0001" "1111"), bytesOf("1111" "0010" "1111"), bytesOf("1111" "0100" "1111"),
+        bytesOf("0001" "1000" "1000"), bytesOf("0010" "1111" "1111"), bytesOf("0100" "1111" "1111"),
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(ScanlinePacker, TheSetIndexIsTheSumModulo32768AndIndex32767DrawsSetZero) {
+    CellFont font = fontOf(2, {{"00"}, {"01"}, {"10"}});
+    font.codeMap[0] = 1;
+    font.codeMap[32766] = 2;
+    // Sums 0, 32768, 32766, 65534, 32767, 65535, 2.
+    const Lines lines = pack("index", font, {{0, 0, 32768, 32766, 65534, 32767, 65535, 2}});
+    EXPECT_EQ(lines, (Lines{bytesOf("01" "01" "10" "10" "00" "00" "10")}));
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// The band ring: creation and emission.
+#include "band_ring.h"
+
+#include <algorithm>
+
+#include "scanline_packer.h"
+
+void createBandRing(BandRing& ring, std::uint32_t widthCells, const FontExtent& extent) {
+    ring.widthCells = widthCells;
+    ring.yMin = extent.yMin;
+    ring.yMax = extent.yMax;
+    ring.ringHeight = ring.yMax - ring.yMin + 1;
+    ring.rows.assign(static_cast<std::size_t>(ring.ringHeight), std::vector<std::uint16_t>(std::size_t{widthCells} + 1, 0));
+    ring.lookup.fill(nullptr);
+    for (int i = ring.yMin; i <= ring.yMax; ++i)
+        ring.lookup[static_cast<std::size_t>(i - ringIndexLow)] = ring.rows[static_cast<std::size_t>(i - ring.yMin)].data();
+    for (int k = 0; k <= ring.ringHeight - 2; ++k)
+        ring.lookup[static_cast<std::size_t>(ring.yMax + 1 + k - ringIndexLow)] =
+            ring.lookup[static_cast<std::size_t>(ring.yMin + k - ringIndexLow)];
+    ring.ringOffset = 0;
+}
+
+void emitBandRows(BandRing& ring, std::uint32_t count, ScanlinePacker& packer) {
+    for (std::uint32_t n = 0; n < count; ++n) {
+        std::uint16_t* const row = ring.rowAt(ring.yMin + ring.ringOffset);
+        packer.packBandRow(row);
+        std::fill(row + 1, row + 1 + ring.widthCells, std::uint16_t{0});
+        if (++ring.ringOffset == ring.ringHeight) ring.ringOffset = 0;
+    }
+}

@@ -1,0 +1,50 @@
+// The band ring: the only band rows that exist, as many as the font is tall, sliding
+// down the canvas as the text lines are stamped into it and emitted.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "cell_font.h"
+
+struct ScanlinePacker;
+
+// Row indices run from yMin to yMax + ringHeight - 1, within -90..270 for any font.
+constexpr int ringIndexLow = -90;
+constexpr std::size_t ringLookupSize = 361;
+
+struct BandRing {
+    std::uint32_t widthCells = 0;
+    int yMin = 0;
+    int yMax = 0;
+    int ringHeight = 0;  // yMax - yMin + 1: 1..181
+    // The rows, each widthCells + 1 cell sums: columns 1..widthCells, column 0 unused.
+    std::vector<std::vector<std::uint16_t>> rows;
+    // Index i (offset by -ringIndexLow) names a row; above yMax the references repeat
+    // those from yMin on, so no lookup needs a wrap: with yMin -1 and yMax 1 the
+    // indices -1, 0, 1, 2, 3 name A, B, C, A, B.
+    std::array<std::uint16_t*, ringLookupSize> lookup{};
+    int ringOffset = 0;  // 0..ringHeight - 1; the row at yMin + ringOffset is the top one
+
+    std::uint16_t* rowAt(int i) const { return lookup[static_cast<std::size_t>(i - ringIndexLow)]; }
+};
+
+// ringHeight zeroed rows of widthCells sums, the lookup filled, ringOffset 0.
+void createBandRing(BandRing& ring, std::uint32_t widthCells, const FontExtent& extent);
+
+// Adds the glyph's cell codes into the ring, its origin at column penColumn of the row
+// at index ringOffset. No bounds are tested: the font's extent and the canvas width
+// keep every cell inside. Sums wrap: 65535 + 1 is 0.
+inline void stampGlyph(BandRing& ring, const Glyph& glyph, int penColumn) {
+    const int first = penColumn + glyph.xMin;
+    const int last = penColumn + glyph.xMax;
+    if (glyph.yMin > glyph.yMax || first > last) return;
+    const std::uint16_t* code = glyph.cells.data();
+    for (int y = glyph.yMin; y <= glyph.yMax; ++y) {
+        std::uint16_t* const row = ring.rowAt(y + ring.ringOffset);
+        for (int c = first; c <= last; ++c) row[c] = static_cast<std::uint16_t>(row[c] + *code++);
+    }
+}
+
+// Hands the next count rows, top first, to the packer, clearing each after it.
+void emitBandRows(BandRing& ring, std::uint32_t count, ScanlinePacker& packer);

@@ -1,0 +1,18 @@
+// The second pass: every character's glyph stamped into the band ring, and after each
+// line the band rows that no later line can reach emitted to the packer.
+#pragma once
+#include <cstdint>
+
+#include "band_ring.h"
+#include "canvas_geometry.h"
+#include "cell_font.h"
+
+struct ScanlinePacker;
+struct TextReader;
+
+// Reads textLines lines from the rewound text file and leaves the file open. Only what
+// the first pass measured is drawn: a character beyond textColumns in its line is read
+// but not stamped, and lines beyond textLines are not read, so a file that changed
+// between the passes still gives the image its header announces.
+void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont& font, BandRing& ring,
+                ScanlinePacker& packer);
