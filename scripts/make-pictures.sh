@@ -14,8 +14,8 @@ done
 build/txt2pcx/txt2pcx out/glyphfont-demo.txt out/glyphfont-demo.pcx /i >/dev/null
 mkdir -p docs/images
 pairs=()
-for pcx in out/*.pcx; do
-  pairs+=("$pcx" "docs/images/$(basename "$pcx" .pcx).png")
+for name in $(basename -s .txt examples/*.txt) boxes-square network-square glyphfont-demo; do
+  pairs+=("out/$name.pcx" "docs/images/$name.png")
 done
 /usr/bin/python3 tools/pcx_to_png.py "${pairs[@]}"
 ls docs/images/*.png
