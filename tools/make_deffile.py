@@ -580,7 +580,7 @@ def picture_of(p, sums, key):
     return p.sets[p.code_map[index] if index < 32767 else 0]
 
 
-def check(path, font):
+def check(path):
     data = open(path, 'rb').read()
     assert b'\n' not in data.replace(b'\r\n', b''), 'line ends must be CR LF'
     p = parse(data)
@@ -635,8 +635,7 @@ def preview(def_path, text_path, out_path):
 
 def main(argv):
     if len(argv) >= 2 and argv[0] == '--check':
-        font = load_psf(FONT_PATH)
-        return 0 if all([check(path, font) for path in argv[1:]]) else 1
+        return 0 if all([check(path) for path in argv[1:]]) else 1
     if len(argv) == 4 and argv[0] == '--preview':
         preview(*argv[1:])
         return 0

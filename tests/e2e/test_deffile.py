@@ -244,6 +244,11 @@ class Junctions(Rendering):
         ("arrow south", [b"|", b"v"], (1, 0), {"N", "S"}),
         ("arrow north", [b"^", b"|"], (0, 0), {"N", "S"}),
         ("greater-than in text", [b"x>y"], (0, 1), set()),
+        # symbols that lines end on
+        ("dash into a triangle", [b"-\x10"], (0, 0), {"E"}),
+        ("dash from an arrow's tail", [b"\x1b-"], (0, 1), {"W"}),
+        ("dash between two nodes", [b"\xe9-\xf0"], (0, 1), {"W", "E"}),
+        ("plus below a node", [b"\xe9", b"+-"], (1, 0), {"N", "E"}),
         # slashes join at edge middles
         ("slash after a line", [b"-/"], (0, 1), {"W", "N"}),
         ("slash on a bar", [b"/", b"|"], (0, 0), {"S", "E"}),
