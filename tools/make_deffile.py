@@ -15,11 +15,12 @@ tables in deffile/lines.py. Standard library only.
 
 The code design (worked values in the file header written below): one character is
 one cell of 16 by 16 dots, pitch 1 by 1. A character that joins lines adds, besides
-its own code in the centre, a digit 0..2 into each of its four neighbours: its state
-toward that neighbour (deffile/lines.py). A cell's sum is therefore
-    81 * k  +  N + 3 E + 9 S + 27 W
-where k numbers the character's behaviour and N, E, S, W are the states of the
-neighbours toward it. 81 codes per character, k up to 403, so every sum stays below
+its own code in the centre, a digit into each of its four neighbours: its state
+toward that neighbour (deffile/lines.py), 0..3 across a horizontal edge (to the cell
+above or below) and 0..2 across a vertical one. A cell's sum is therefore
+    144 * k  +  N + 4 S + 16 E + 48 W
+where k numbers the character's behaviour and N, S, E, W are the states of the
+neighbours toward it. 144 codes per character, k up to 226, so every sum stays below
 32767 and indexes the code map directly.
 """
 import gzip
@@ -34,9 +35,9 @@ FONT_PATH = '/usr/share/consolefonts/Uni2-VGA8.psf.gz'
 SIZE = 16
 PAPER, INK = '.', ' '          # pattern row characters: '.' is a 1 dot, ' ' a 0 dot
 DIRS = 'NESW'
-WEIGHT = {'N': 1, 'E': 3, 'S': 9, 'W': 27}
+WEIGHT = {'N': 1, 'S': 4, 'E': 16, 'W': 48}
 OPPOSITE = {'N': 'S', 'E': 'W', 'S': 'N', 'W': 'E'}
-CODES_PER_CHAR = 81
+CODES_PER_CHAR = 144
 
 
 # ---- bitmaps: 16 rows of 16 ink flags, row 0 at the top --------------------------
@@ -223,8 +224,9 @@ def load_psf(path):
 # ---- characters ---------------------------------------------------------------------
 
 def joined(own, theirs):
-    """Two neighbours join across their edge when both can and one of them reaches."""
-    return own >= 1 and theirs >= 1 and max(own, theirs) == 2
+    """Two neighbours join across their edge when both can and one of them reaches,
+    or when both are slash ends (3, only above and below)."""
+    return own >= 1 and theirs >= 1 and (2 in (own, theirs) or own == theirs == 3)
 
 
 class Behaviour:
@@ -339,8 +341,8 @@ def character_table(style, font):
 def digit_combinations():
     """Every (N, E, S, W) digit set in the order of the codes they give: N fastest."""
     for value in range(CODES_PER_CHAR):
-        yield value, {'N': value % 3, 'E': value // 3 % 3, 'S': value // 9 % 3,
-                      'W': value // 27 % 3}
+        yield value, {'N': value % 4, 'S': value // 4 % 4, 'E': value // 16 % 3,
+                      'W': value // 48 % 3}
 
 
 # ---- writing the file ---------------------------------------------------------------
@@ -359,13 +361,14 @@ HEADER = """\
 ;
 ; Codes. A character that joins lines stamps its own code in its cell and one digit
 ; into each of its four neighbours: its state toward that neighbour, 0 never joins,
-; 1 takes a branch, 2 reaches the edge. A cell's sum is therefore
-;     81 k + N + 3 E + 9 S + 27 W
-; with k the character's number below and N, E, S, W the digits from the neighbour
+; 1 takes a branch, 2 reaches the edge, 3 a slash's end at the top or bottom edge.
+; A cell's sum is therefore
+;     144 k + N + 4 S + 16 E + 48 W
+; with k the character's number below and N, S, E, W the digits from the neighbour
 ; on each side. Two cells join across their edge when both digits are 1 or more and
-; one is 2. Worked value: in "+-" above "|", the '+' (k {plus_k}) gets E = 2 from
-; '-' and S = 2 from '|': 81 * {plus_k} + 6 + 18 = {plus_sum}, which draws a square
-; corner with arms east and south.
+; one is 2, or both are 3. Worked value: in "+-" above "|", the '+' (k {plus_k}) gets
+; E = 2 from '-' and S = 2 from '|': 144 * {plus_k} + 32 + 8 = {plus_sum}, which draws
+; a square corner with arms east and south.
 ; Each code list below maps the sums of one picture; codes that no list maps draw
 ; set 0, the empty cell.
 """
@@ -438,7 +441,7 @@ def render_file(style, font, name):
     table, char_numbers, sets = build(style, font)
     plus_k = char_numbers[ord('+')]
     out = [HEADER.format(name=name, title=TITLES[style], plus_k=plus_k,
-                         plus_sum=CODES_PER_CHAR * plus_k + 3 * 2 + 9 * 2)]
+                         plus_sum=CODES_PER_CHAR * plus_k + 16 * 2 + 4 * 2)]
     out.append('% 1 1\n')
     out.append(';\n; Glyphs: the character, its bounds (west, east, north, south) and codes.\n')
     for code in sorted(table):
@@ -592,7 +595,7 @@ def check(path):
     problems = []
     for char, (bounds, cells) in p.glyphs.items():
         own = cells[len(cells) // 2]
-        assert own % CODES_PER_CHAR == 0 and 0 < own <= 32766 - 80
+        assert own % CODES_PER_CHAR == 0 and 0 < own <= 32766 - (CODES_PER_CHAR - 1)
         for value in range(CODES_PER_CHAR):
             if p.code_map[own + value] == 0:
                 problems.append('%s: sum %d draws nothing' % (describe(char), own + value))

@@ -252,6 +252,8 @@ class Junctions(Rendering):
         # slashes join at edge middles
         ("slash after a line", [b"-/"], (0, 1), {"W", "N"}),
         ("slash on a bar", [b"/", b"|"], (0, 0), {"S", "E"}),
+        ("slash on a slash", [b"/", b"/"], (1, 0), {"N", "W"}),
+        ("dash under a slash", [b"/", b"-"], (1, 0), set()),
         ("backslash after a line", [b"-\\"], (0, 1), {"W", "S"}),
         ("slashes meeting", [b"/\\"], (0, 0), {"E", "S"}),
         ("backslash meeting a slash", [b"/\\"], (0, 1), {"W", "S"}),
@@ -269,6 +271,7 @@ class Junctions(Rendering):
         cases = [(b"+", [b"C++"], (0, 1)), (b">", [b"x>y"], (0, 1)),
                  (b">", [b"=>"], (0, 1)), (b"v", [b"---", b" v "], (1, 1)),
                  (b"v", [b"+----+", b"|vat |"], (1, 1)),
+                 (b"/", [b"n/a", b"---"], (0, 1)), (b"\\", [b"---", b"a\\b"], (1, 1)),
                  (b"-", [b"a-b"], (0, 1))]
         for letter in b"A0x":
             char = bytes([letter])

@@ -6,10 +6,13 @@
 #   0  none: it never joins that side (letters, and most sides of an arrowhead);
 #   1  takes a branch: a line along the other axis may join it there ('-' above or
 #      below, '|' left or right, '+' on every side, the back of an arrowhead);
-#   2  reaches: its stroke ends at the middle of that cell edge.
+#   2  reaches: its stroke ends at the middle of that cell edge;
+#   3  a slash's end at the top or bottom edge middle (only north and south).
 # Two neighbours are joined across their common edge when both states are 1 or more
-# and at least one of them is 2. So "--" joins (2, 2), "-|" joins (2, 1), "||" side
-# by side does not (1, 1), nor do two rows of dashes (1, 1), nor "++" (1, 1).
+# and at least one of them is 2, or both are 3. So "--" joins (2, 2), "-|" joins
+# (2, 1), "||" side by side does not (1, 1), nor do two rows of dashes (1, 1), nor
+# "++" (1, 1); a slash joins a bar or a slash above or below it (3, 2 and 3, 3) but
+# not a dash (3, 1), so "n/a" written on a table border stays text.
 
 # Single-line box characters of code page 437 as arms (north, east, south, west):
 # 0 no arm, 1 single line, 2 double line.
@@ -41,8 +44,8 @@ DYNAMIC = {
     ord('|'): ('vline', (2, 1, 2, 1)),
     0xB3:     ('vline', (2, 1, 2, 1)),
     ord('+'): ('plus', (1, 1, 1, 1)),
-    ord('/'): ('slash', (2, 2, 2, 2)),
-    ord('\\'): ('backslash', (2, 2, 2, 2)),
+    ord('/'): ('slash', (3, 2, 3, 2)),
+    ord('\\'): ('backslash', (3, 2, 3, 2)),
     ord('>'): ('arrowE', (0, 0, 0, 1)),
     ord('<'): ('arrowW', (0, 1, 0, 0)),
     ord('^'): ('arrowN', (0, 0, 1, 0)),
