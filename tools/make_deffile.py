@@ -36,7 +36,6 @@ SIZE = 16
 PAPER, INK = '.', ' '          # pattern row characters: '.' is a 1 dot, ' ' a 0 dot
 DIRS = 'NESW'
 WEIGHT = {'N': 1, 'S': 4, 'E': 16, 'W': 48}
-OPPOSITE = {'N': 'S', 'E': 'W', 'S': 'N', 'W': 'E'}
 CODES_PER_CHAR = 144
 
 
@@ -110,6 +109,8 @@ def box(n, e, s, w):
     their rails turn corners and stop at each other; single arms are drawn last and
     cross the open middle of a double line that they end on."""
     g = blank()
+    # The rows that the horizontal arms cover and the columns of the vertical ones: an
+    # arm of the other axis runs across them to their far side.
     rows_h = (5, 10) if 2 in (e, w) else (7, 8)
     cols_v = (3, 12) if 2 in (n, s) else (6, 9)
     if n == 2:
@@ -141,12 +142,13 @@ def box(n, e, s, w):
     return g
 
 
-def head_east(tip_rows_per_step=2, base=5):
+def head_east(base=5):
     """A filled arrowhead pointing east, tip at the right edge on the line's rows; its
-    half-height grows by one row every two columns back to the base column."""
+    half-height grows by one row every two columns back to the base column (6 rows at
+    column 5: rows 2 to 13)."""
     g = blank()
     for x in range(base, SIZE):
-        h = 1 + (SIZE - 1 - x) // tip_rows_per_step
+        h = 1 + (SIZE - 1 - x) // 2
         fill(g, (x, x), (8 - h, 7 + h))
     return g
 
