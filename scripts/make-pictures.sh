@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/deps/build.list scripts/deps/deffile.list
 scripts/render-examples.sh
 for name in boxes network; do
-  build/txt2pcx/txt2pcx "examples/$name.txt" "out/$name-square.pcx" txt2pcx-square.def >/dev/null
+  build/txt2pcx/txt2pcx "examples/$name.txt" "out/$name-square.pcx" square.def >/dev/null
 done
 # glyphfont's demonstration (UTF-8) as txt2pcx draws it, white on black like the screen.
 /usr/bin/python3 tools/to_cp437.py docs/glyphfont-demo.txt out/glyphfont-demo.txt

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the definition files that ship with txt2pcx: txt2pcx.def (line corners and
-tees as diagonal strokes, as glyphfont shows them on screen) and txt2pcx-square.def
+tees as diagonal strokes, as glyphfont shows them on screen) and square.def
 (square corners and straight tees).
 
 Usage:
@@ -475,7 +475,7 @@ def render_file(style, font, name):
     return text.replace('\n', '\r\n').encode('ascii')
 
 
-OUTPUTS = (('txt2pcx.def', 'diagonal'), ('txt2pcx-square.def', 'square'))
+OUTPUTS = (('txt2pcx.def', 'diagonal'), ('square.def', 'square'))
 
 
 # ---- reading a file back (the loader's rules, for the checks and previews) ---------

@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import SOURCE_DIR, TXT2PCX, read, run, scratch, write  # noqa: E402
 
 DEFAULT = os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def")
-SQUARE = os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx-square.def")
+SQUARE = os.path.join(SOURCE_DIR, "txt2pcx", "square.def")
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
 GOLDEN = os.path.join(SOURCE_DIR, "tests", "e2e", "golden")
 GOLDEN_EXAMPLES = ("flowchart", "schematic", "boxes")

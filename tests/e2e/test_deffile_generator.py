@@ -18,14 +18,14 @@ class Generator(unittest.TestCase):
             done = subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "make_deffile.py"),
                                    folder], capture_output=True)
             self.assertEqual(done.returncode, 0, done.stderr)
-            for name in ("txt2pcx.def", "txt2pcx-square.def"):
+            for name in ("txt2pcx.def", "square.def"):
                 with self.subTest(name=name):
                     self.assertEqual(read(os.path.join(folder, name)),
                                      read(os.path.join(SOURCE_DIR, "txt2pcx", name)),
                                      "run tools/make_deffile.py txt2pcx and commit the result")
 
     def test_the_checker_accepts_the_committed_files(self):
-        files = [os.path.join(SOURCE_DIR, "txt2pcx", n) for n in ("txt2pcx.def", "txt2pcx-square.def")]
+        files = [os.path.join(SOURCE_DIR, "txt2pcx", n) for n in ("txt2pcx.def", "square.def")]
         done = subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "make_deffile.py"),
                                "--check", *files], capture_output=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
