@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build
+scripts/build.sh build -DTXT2PCX_TESTS=ON   # render-examples.sh may have left it OFF
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 for stage in scripts/test.d/*.sh; do
   [ -e "$stage" ] || continue
