@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -66,6 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/fuzz-pipeline-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
     folder = pattern;
+    std::atexit([] { std::filesystem::remove_all(folder); });
     // The size report and the error line go to standard output: keep the log readable.
     std::freopen("/dev/null", "w", stdout);
     return 0;
