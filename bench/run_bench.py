@@ -189,7 +189,7 @@ def main():
         columns, lines = SIZES[name]
         scale = lambda n: max(1, round(n * args.runs_scale)) if n else 0
         runs_ours, runs_netpbm, runs_proxy = (scale(n) for n in RUNS[name])
-        pcx_size = check_same_image(args, work, name) if name != "c" else None
+        pcx_size = check_same_image(args, work, name)
         ours = median_run(runs_ours, [[args.txt2pcx, f"{name}.txt", "null.pcx", definition]],
                           None, work, f"txt2pcx {name}")
         proxy = proxy_runs(runs_proxy, args.proxy, work, name)
