@@ -56,8 +56,9 @@ constexpr int accessDenied = 5;
 // is the start directory again, so a relative name is taken from there.
 std::string definitionFilePath() {
     const std::string& name = txt2pcx.defFileName;
-    if (!name.empty() && name[0] == '/') return name;
-    return txt2pcx.programDir + "/" + name;
+    const std::string& dir = txt2pcx.programDir;
+    if ((!name.empty() && name[0] == '/') || dir.empty()) return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 bool isOption(const std::string& parameter) {
