@@ -1,14 +1,26 @@
 // The working directory: noted at start, changed into the program's directory and back.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace platform {
 
-constexpr char directorySeparator = '/';
+// The characters that end a directory name in a path: '/' on POSIX; '\' on Windows,
+// where '/' is taken as well.
+extern const std::string_view directorySeparators;
+// True where an absolute path begins with '/' (POSIX): a parameter in that form may be
+// a file name rather than the option.
+extern const bool slashBeginsAbsolutePath;
 
-// The current directory as the platform reports it.
+// The current directory as the platform reports it. On Windows: the drive letter in
+// upper case, ':', '\' and the path, with no trailing '\' except at a drive's root.
 std::string currentDirectory();
-// Changes the working directory; an empty name does nothing. Returns 0 or the error code.
+// Changes the working directory; an empty name does nothing. On Windows a name whose
+// second character is ':' selects that drive first (15 when it cannot be selected),
+// and a name of only the letter and ':' changes nothing more. Returns 0 or the error code.
 int changeDirectory(const std::string& name);
+// The name made absolute against the working directory, for comparing files later
+// from another directory.
+std::string fullPath(const std::string& name);
 
 }  // namespace platform

@@ -9,6 +9,9 @@
 
 namespace platform {
 
+const std::string_view directorySeparators = "/";
+const bool slashBeginsAbsolutePath = true;
+
 std::string currentDirectory() {
     std::vector<char> buffer(4096);
     for (;;) {
@@ -26,6 +29,13 @@ int changeDirectory(const std::string& name) {
         return code == 2 ? 3 : code;
     }
     return 0;
+}
+
+std::string fullPath(const std::string& name) {
+    if (!name.empty() && name[0] == '/') return name;
+    std::string dir = currentDirectory();
+    if (dir.back() != '/') dir += '/';
+    return dir + name;
 }
 
 }  // namespace platform

@@ -1,14 +1,18 @@
-// Process services: the program's own path, interruption from the keyboard.
+// Process services: the program's own path, its parameters, interruption from the keyboard.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace platform {
 
 // The full path of the running program file; argv0 is the fallback where the
 // platform cannot tell.
 std::string ownPath(const char* argv0);
-// Ctrl-C ends the process at once with status 255 and no message; a closed pipe on
-// standard output becomes a write error instead of ending the process.
+// The parameters. POSIX: as the shell split them. Windows: the command tail split into
+// maximal runs of characters above the blank, with no quoting.
+std::vector<std::string> commandParameters(int argc, char** argv);
+// Ctrl-C (and Ctrl-Break) ends the process at once with status 255 and no message; a
+// closed pipe on standard output becomes a write error instead of ending the process.
 void installInterruptHandling();
 
 }  // namespace platform

@@ -57,6 +57,12 @@ std::string ownPath(const char* argv0) {
     return resolveArgv0(argv0);
 }
 
+std::vector<std::string> commandParameters(int argc, char** argv) {
+    // The shell has already split the command line: a quoted name with blanks stays
+    // one parameter.
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 void installInterruptHandling() {
     struct sigaction action {};
     action.sa_handler = onInterrupt;

@@ -31,6 +31,7 @@ struct Txt2pcxState {
     std::string programName;
     std::string programDir;
     std::string defFileName;
+    std::string defFilePath;  // defFileName made absolute while programDir is current
     std::string textFileName;
     std::string pcxFileName;
     bool invert = false;
@@ -52,26 +53,19 @@ void changeDirectoryOrFail(const std::string& name) {
 
 constexpr int accessDenied = 5;
 
-// The definition file was looked up in the program's directory; the working directory
-// is the start directory again, so a relative name is taken from there.
-std::string definitionFilePath() {
-    const std::string& name = txt2pcx.defFileName;
-    const std::string& dir = txt2pcx.programDir;
-    if ((!name.empty() && name[0] == '/') || dir.empty()) return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 bool isOption(const std::string& parameter) {
     return parameter.size() == 2 && (parameter[1] == 'i' || parameter[1] == 'I');
 }
 
-// Parameters 3 and later. Returns false when a message ended the run. A parameter
-// that begins with '/' and is longer than two characters is an absolute file name.
+// Parameters 3 and later. Returns false when a message ended the run. Where absolute
+// paths begin with '/' (POSIX), a parameter that begins with '/' and is longer than
+// two characters is a file name.
 bool readOptionalParameters(const std::vector<std::string>& parameters) {
     for (std::size_t k = 2; k < parameters.size(); ++k) {
         const std::string& parameter = parameters[k];
         const bool optionForm = !parameter.empty() &&
-                                (parameter[0] == '-' || (parameter[0] == '/' && parameter.size() <= 2));
+                                (parameter[0] == '-' || (parameter[0] == '/' &&
+                                 (parameter.size() <= 2 || !platform::slashBeginsAbsolutePath)));
         if (!txt2pcx.invert && optionForm) {
             if (!isOption(parameter)) {
                 writeLine("Parameter error.");
@@ -90,7 +84,7 @@ bool readOptionalParameters(const std::vector<std::string>& parameters) {
 
 int run(const std::vector<std::string>& parameters, const char* argv0) {
     txt2pcx.startDir = platform::currentDirectory();
-    ProgramNames names = deriveProgramNames(platform::ownPath(argv0));
+    ProgramNames names = deriveProgramNames(platform::ownPath(argv0), platform::directorySeparators);
     txt2pcx.programName = std::move(names.programName);
     txt2pcx.programDir = std::move(names.programDir);
     txt2pcx.defFileName = std::move(names.defFileName);
@@ -115,6 +109,7 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     // A relative definition file is looked up in the program's directory.
     currentFileName = &txt2pcx.defFileName;
     loadCellFont(txt2pcx.defFileName, txt2pcx.invert, txt2pcx.font);
+    txt2pcx.defFilePath = platform::fullPath(txt2pcx.defFileName);
 
     currentFileName = &txt2pcx.startDir;
     changeDirectoryOrFail(txt2pcx.startDir);
@@ -140,7 +135,7 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     // to be read) or the definition file would be lost, so the run ends first.
     currentFileName = &txt2pcx.pcxFileName;
     if (platform::sameFile(txt2pcx.pcxFileName, txt2pcx.textFileName) ||
-        platform::sameFile(txt2pcx.pcxFileName, definitionFilePath()))
+        platform::sameFile(txt2pcx.pcxFileName, txt2pcx.defFilePath))
         raiseFatalError(accessDenied);
     txt2pcx.pcx.open(txt2pcx.pcxFileName, txt2pcx.textFileName, txt2pcx.geometry, txt2pcx.font);
     txt2pcx.packer.setUp(txt2pcx.font, txt2pcx.joinTable, txt2pcx.pcx, txt2pcx.geometry.widthCells,
@@ -159,9 +154,7 @@ int runTxt2pcx(int argc, char** argv) {
     ioResult = 0;
     txt2pcx = Txt2pcxState{};
     platform::installInterruptHandling();
-    // The shell has already split the command line: a quoted name with blanks stays
-    // one parameter.
-    const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> parameters = platform::commandParameters(argc, argv);
     try {
         return run(parameters, argc > 0 ? argv[0] : nullptr);
     } catch (const FatalError& error) {

@@ -2,6 +2,7 @@
 // program's upper-case name and its directory.
 #pragma once
 #include <string>
+#include <string_view>
 
 struct ProgramNames {
     std::string programName;
@@ -9,7 +10,9 @@ struct ProgramNames {
     std::string defFileName;
 };
 
-ProgramNames deriveProgramNames(const std::string& ownPath);
+// separators are the characters that end a directory name ("/" on POSIX, "\\/" on
+// Windows).
+ProgramNames deriveProgramNames(const std::string& ownPath, std::string_view separators);
 
 // A name without a '.' anywhere (directory parts included) gets the extension.
 std::string withDefaultExtension(const std::string& name, const char* extension);

@@ -12,7 +12,7 @@ struct NamesCase {
     const char* defFileName;
 };
 
-TEST(DeriveProgramNames, FromTheOwnPath) {
+TEST(DeriveProgramNames, FromAPosixPath) {
     const NamesCase cases[] = {
         {"/usr/bin/txt2pcx", "TXT2PCX", "/usr/bin", "/usr/bin/txt2pcx.def"},
         {"/home/u/.local/bin/txt2pcx", "TXT2PCX", "/home/u/.local/bin", "/home/u/.local/bin/txt2pcx.def"},
@@ -24,7 +24,23 @@ TEST(DeriveProgramNames, FromTheOwnPath) {
         {"", "", "", ".def"},
     };
     for (const NamesCase& c : cases) {
-        const ProgramNames names = deriveProgramNames(c.ownPath);
+        const ProgramNames names = deriveProgramNames(c.ownPath, "/");
+        EXPECT_EQ(names.programName, c.programName) << c.ownPath;
+        EXPECT_EQ(names.programDir, c.programDir) << c.ownPath;
+        EXPECT_EQ(names.defFileName, c.defFileName) << c.ownPath;
+    }
+}
+
+TEST(DeriveProgramNames, FromAWindowsPath) {
+    const NamesCase cases[] = {
+        {"C:\\TOOLS\\TXT2PCX.EXE", "TXT2PCX", "C:\\TOOLS", "C:\\TOOLS\\TXT2PCX.def"},
+        {"D:\\txt2pcx.exe", "TXT2PCX", "D:", "D:\\txt2pcx.def"},  // the root of a drive
+        {"C:\\my.tools\\draw.exe", "DRAW", "C:\\my.tools", "C:\\my.tools\\draw.def"},
+        {"C:/tools\\sub/txt2pcx.exe", "TXT2PCX", "C:/tools\\sub", "C:/tools\\sub/txt2pcx.def"},
+        {"\\\\server\\share\\t.exe", "T", "\\\\server\\share", "\\\\server\\share\\t.def"},
+    };
+    for (const NamesCase& c : cases) {
+        const ProgramNames names = deriveProgramNames(c.ownPath, "\\/");
         EXPECT_EQ(names.programName, c.programName) << c.ownPath;
         EXPECT_EQ(names.programDir, c.programDir) << c.ownPath;
         EXPECT_EQ(names.defFileName, c.defFileName) << c.ownPath;
