@@ -1,0 +1,66 @@
+// Standard output on Windows: passed on per statement when it is a character device,
+// buffered otherwise. A console is written in wide characters, so that names with
+// letters outside ASCII show as they were typed; a file or pipe gets the bytes.
+#include "console.h"
+
+#include <string>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "error_code_win32.h"
+#include "wide_text_win32.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t blockSize = 16384;
+std::string pending;
+enum class Kind { unknown, console, device, other };
+Kind kind = Kind::unknown;
+
+Kind kindOf(HANDLE out) {
+    DWORD mode;
+    if (GetConsoleMode(out, &mode)) return Kind::console;
+    return GetFileType(out) == FILE_TYPE_CHAR ? Kind::device : Kind::other;
+}
+
+int writeOut(const std::string& text) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (kind == Kind::console) {
+        const std::wstring wide = widen(text);
+        DWORD n = 0;
+        if (!WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &n, nullptr)) return lastErrorCode();
+        return n == wide.size() ? 0 : 101;
+    }
+    const char* data = text.data();
+    std::size_t size = text.size();
+    while (size > 0) {
+        DWORD n = 0;
+        if (!WriteFile(out, data, static_cast<DWORD>(size), &n, nullptr)) return lastErrorCode();
+        if (n == 0) return 101;
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int consoleWrite(std::string_view text) {
+    if (kind == Kind::unknown) kind = kindOf(GetStdHandle(STD_OUTPUT_HANDLE));
+    pending.append(text);
+    return pending.size() >= blockSize ? consoleFlush() : 0;
+}
+
+int consoleEndStatement() { return kind == Kind::console || kind == Kind::device ? consoleFlush() : 0; }
+
+int consoleFlush() {
+    if (pending.empty()) return 0;
+    const int code = writeOut(pending);
+    pending.clear();
+    return code;
+}
+
+}  // namespace platform

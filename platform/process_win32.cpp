@@ -1,0 +1,41 @@
+// Process services on Windows.
+#include "process.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "command_tail_win32.h"
+#include "wide_text_win32.h"
+
+namespace platform {
+
+namespace {
+
+// Runs on a thread of its own when the console delivers Ctrl-C or Ctrl-Break: the run
+// ends at once, with nothing more written.
+BOOL WINAPI onInterrupt(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    TerminateProcess(GetCurrentProcess(), 255);
+    return TRUE;
+}
+
+}  // namespace
+
+std::string ownPath(const char* argv0) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return argv0 != nullptr ? argv0 : "";
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return narrow(buffer);
+        }
+        buffer.resize(buffer.size() * 2);  // the path was cut: ask again with more room
+    }
+}
+
+std::vector<std::string> commandParameters(int, char**) { return splitCommandTail(GetCommandLineW()); }
+
+void installInterruptHandling() { SetConsoleCtrlHandler(onInterrupt, TRUE); }
+
+}  // namespace platform
