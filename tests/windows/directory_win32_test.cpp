@@ -126,27 +126,33 @@ TEST_F(Directory, EachDriveKeepsItsOwnDirectory) {
     const std::string second = utf8(secondWide);
     std::filesystem::create_directories(secondWide + L"\\one\\two");
 
-    ASSERT_EQ(platform::changeDirectory(root + "\\sub"), 0);
-    EXPECT_EQ(platform::changeDirectory(second + "\\one"), 0);
-    EXPECT_EQ(platform::currentDirectory(), second + "\\one");
-    EXPECT_EQ(platform::changeDirectory(driveOnly()), 0);
-    EXPECT_EQ(platform::currentDirectory(), root + "\\sub");
-    EXPECT_EQ(platform::changeDirectory(withLowerDrive(second)), 0);
-    EXPECT_EQ(platform::currentDirectory(), second + "\\one");
-    // A drive-relative name on the other drive starts from that drive's own directory.
-    EXPECT_EQ(platform::changeDirectory(withLowerDrive(driveOnly()) + "deeper"), 0);
-    EXPECT_EQ(platform::currentDirectory(), root + "\\sub\\deeper");
-    EXPECT_EQ(platform::changeDirectory(second + "two"), 0);
-    EXPECT_EQ(platform::currentDirectory(), second + "\\one\\two");
-    EXPECT_EQ(platform::changeDirectory(driveOnly()), 0);
-    EXPECT_EQ(platform::currentDirectory(), root + "\\sub\\deeper");
-    // The other drive's root, and back once more.
-    EXPECT_EQ(platform::changeDirectory(second + "\\"), 0);
-    EXPECT_EQ(platform::currentDirectory(), second + "\\");
-    EXPECT_EQ(platform::changeDirectory(driveOnly()), 0);
-    EXPECT_EQ(platform::currentDirectory(), root + "\\sub\\deeper");
-    EXPECT_EQ(platform::changeDirectory(second), 0);
-    EXPECT_EQ(platform::currentDirectory(), second + "\\");
+    // As at the start of a run: the scratch drive is at a directory the layer has not
+    // changed to, and no drive's directory is noted yet ("=Z:", "=Y:" in the environment).
+    for (const wchar_t letter : {static_cast<wchar_t>(drive()), secondWide[0]})
+        SetEnvironmentVariableW(std::wstring{L'=', letter, L':'}.c_str(), nullptr);
+    ASSERT_TRUE(SetCurrentDirectoryW((folder / L"sub").c_str()));
+    const std::string here = driveOnly();  // "Z:"
+    const struct {
+        std::string name;
+        std::string reported;
+    } steps[] = {
+        {second, second + "\\"},  // a drive not visited yet is at its root
+        {here, root + "\\sub"},
+        {second + "\\one", second + "\\one"},
+        {here, root + "\\sub"},
+        {withLowerDrive(second), second + "\\one"},
+        // A drive-relative name on the other drive starts from that drive's directory.
+        {withLowerDrive(here) + "deeper", root + "\\sub\\deeper"},
+        {second + "two", second + "\\one\\two"},
+        {here, root + "\\sub\\deeper"},
+        {second + "\\", second + "\\"},
+        {here, root + "\\sub\\deeper"},
+        {second, second + "\\"},
+    };
+    for (const auto& [name, reported] : steps) {
+        EXPECT_EQ(platform::changeDirectory(name), 0) << name;
+        EXPECT_EQ(platform::currentDirectory(), reported) << name;
+    }
 
     ASSERT_EQ(platform::changeDirectory(root), 0);
     removeScratchFolder(secondWide + L"\\one");

@@ -9,12 +9,13 @@ select another drive and come back. The exit status is the test program's.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 
 SECOND_DRIVE = "y:"
-TIMEOUT_SECONDS = 600
+TIMEOUT_SECONDS = 300
 
 
 def fail(message):
@@ -23,6 +24,8 @@ def fail(message):
 
 
 def main():
+    # Stopped from outside (a ctest time-out): still shut the prefix down and remove it.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     build = os.environ.get("TXT2PCX_WINDOWS_BUILD")
     if not build:
         fail("TXT2PCX_WINDOWS_BUILD (the Windows build folder) is not set")
@@ -35,24 +38,24 @@ def main():
 
     folder = tempfile.mkdtemp(prefix="txt2pcx-wine-")
     prefix = os.path.join(folder, "prefix")
-    env = dict(os.environ)
-    env.update({
-        "WINEPREFIX": prefix,
-        "WINEDEBUG": "-all",
-        # No Mono or Gecko installer is offered for a new prefix.
-        "WINEDLLOVERRIDES": "mscoree,mshtml=",
-        "TXT2PCX_SECOND_DRIVE": SECOND_DRIVE[0].upper() + ":",
-    })
-    # Headless: no window for the set-up of the prefix.
-    for name in ("DISPLAY", "WAYLAND_DISPLAY"):
-        env.pop(name, None)
+    env = dict(os.environ,
+               WINEPREFIX=prefix,
+               WINEDEBUG="-all",
+               # No Mono or Gecko installer, no window, names in UTF-8.
+               WINEDLLOVERRIDES="mscoree,mshtml=",
+               DISPLAY="",
+               LC_ALL="C.UTF-8",
+               TXT2PCX_SECOND_DRIVE=SECOND_DRIVE.upper())
+    env.pop("WAYLAND_DISPLAY", None)
     quiet = {"env": env, "stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
              "stderr": subprocess.DEVNULL}
     try:
-        # The prefix is made first: Wine only fills in dosdevices/ (c:, z:) when it
-        # creates that folder itself, so the second drive is added afterwards.
+        # The prefix's one server is started first, with none of our output open: a
+        # server that the test program started would hold its output open while it lingers.
+        subprocess.run(["wineserver", "--persistent"], timeout=60, check=False, **quiet)
+        # The prefix is made before the second drive is added: Wine fills in dosdevices/
+        # (c:, z:) only when it creates that folder itself.
         subprocess.run(["wineboot", "--init"], timeout=TIMEOUT_SECONDS, check=False, **quiet)
-        subprocess.run(["wineserver", "-w"], timeout=TIMEOUT_SECONDS, check=False, **quiet)
         drive_folder = os.path.join(folder, "second-drive")
         os.mkdir(drive_folder)
         dosdevices = os.path.join(prefix, "dosdevices")
@@ -66,7 +69,7 @@ def main():
             print(f"run_platform_layer_tests: no end after {TIMEOUT_SECONDS} s", file=sys.stderr)
             status = 1
     finally:
-        subprocess.run(["wineserver", "-k"], timeout=60, check=False, **quiet)
+        subprocess.run(["wineserver", "--kill"], timeout=60, check=False, **quiet)
         # rmtree removes the links of dosdevices/ (z: is the host's root) without
         # following them.
         shutil.rmtree(folder, ignore_errors=True)
