@@ -38,7 +38,8 @@ TEST(SplitCommandTail, Table) {
          {"Gr\xc3\xbc\xc3\x9f" "e.txt", "\xe2\x82\xac\xc2\xa0x", "\xf0\x9f\x98\x80"}},
     };
     for (const auto& [commandLine, parameters] : table)
-        EXPECT_EQ(platform::splitCommandTail(commandLine), parameters) << "command line: " << testing::PrintToString(std::wstring(commandLine));
+        EXPECT_EQ(platform::splitCommandTail(commandLine), parameters)
+            << "command line: " << testing::PrintToString(std::wstring(commandLine));
 }
 
 }  // namespace

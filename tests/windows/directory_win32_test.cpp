@@ -13,7 +13,8 @@ const wchar_t* const greetingWide = L"Gr\u00fc\u00dfe";
 const std::string greeting = "Gr\xc3\xbc\xc3\x9f" "e";
 
 std::string withLowerDrive(std::string name) {
-    if (name.size() >= 2 && name[1] == ':' && name[0] >= 'A' && name[0] <= 'Z') name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    if (name.size() >= 2 && name[1] == ':' && name[0] >= 'A' && name[0] <= 'Z')
+        name[0] = static_cast<char>(name[0] - 'A' + 'a');
     return name;
 }
 
@@ -99,7 +100,7 @@ TEST_F(Directory, DriveRelativeName) {
 // Windows itself calls a change to a missing drive a missing path: the layer must
 // still say 15, and leave the working directory where it was.
 TEST_F(Directory, MissingDriveIs15) {
-    ASSERT_EQ(GetDriveTypeW(L"Q:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR)) << "this test needs Q: not to exist";
+    ASSERT_EQ(GetDriveTypeW(L"Q:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR)) << "Q: must not exist";
     for (const char* name : {"Q:", "q:", "q:\\x", "Q:\\", "Q:x", "1:\\x"}) {
         EXPECT_EQ(platform::changeDirectory(name), 15) << name;
         EXPECT_EQ(platform::currentDirectory(), root) << name;
@@ -121,7 +122,8 @@ TEST_F(Directory, MissingDirectoryOrFileIs3) {
 // (run_platform_layer_tests.py), which names it in TXT2PCX_SECOND_DRIVE.
 TEST_F(Directory, EachDriveKeepsItsOwnDirectory) {
     const std::wstring secondWide = environmentVariable(L"TXT2PCX_SECOND_DRIVE");
-    if (secondWide.size() != 2 || secondWide[1] != L':' || GetDriveTypeW((secondWide + L"\\").c_str()) == DRIVE_NO_ROOT_DIR)
+    if (secondWide.size() != 2 || secondWide[1] != L':' ||
+        GetDriveTypeW((secondWide + L"\\").c_str()) == DRIVE_NO_ROOT_DIR)
         GTEST_SKIP() << "no second drive (TXT2PCX_SECOND_DRIVE, set by run_platform_layer_tests.py)";
     const std::string second = utf8(secondWide);
     std::filesystem::create_directories(secondWide + L"\\one\\two");

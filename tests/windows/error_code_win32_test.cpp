@@ -35,7 +35,8 @@ TEST(ErrorCodeFor, WindowsNumbers) {
         // Anything else: no message of its own, and below 200 so the line names the file.
         {ERROR_SUCCESS, 99}, {ERROR_FILE_EXISTS, 99}, {1234, 99}, {0xFFFFFFFFu, 99},
     };
-    for (const auto& [windowsError, code] : table) EXPECT_EQ(platform::errorCodeFor(windowsError), code) << windowsError;
+    for (const auto& [windowsError, code] : table)
+        EXPECT_EQ(platform::errorCodeFor(windowsError), code) << "Windows error " << windowsError;
 }
 
 TEST(LastErrorCode, TakesTheThreadsLastError) {

@@ -18,7 +18,8 @@ protected:
         std::filesystem::create_directories(folder / L"sub");
         writeScratchFile(folder / L"plan.txt", "plan");
         writeScratchFile(folder / L"other.txt", "plan");  // same bytes, another file
-        hardLinked = CreateHardLinkW((folder / L"linked.txt").c_str(), (folder / L"plan.txt").c_str(), nullptr) != 0;
+        hardLinked =
+            CreateHardLinkW((folder / L"linked.txt").c_str(), (folder / L"plan.txt").c_str(), nullptr) != 0;
         root = utf8(folder);
     }
     static void TearDownTestSuite() { removeScratchFolder(folder); }
@@ -36,10 +37,11 @@ protected:
 };
 
 TEST_F(File, SameFileThroughTwoNames) {
-    for (const auto& [first, second] : {std::pair{std::string("plan.txt"), root + "\\plan.txt"},
-                                        std::pair{std::string("plan.txt"), std::string("sub\\..\\PLAN.TXT")},
-                                        std::pair{std::string("sub/../plan.txt"), platform::fullPath("plan.txt")},
-                                        std::pair{std::string("plan.txt"), std::string("plan.txt")}}) {
+    using Names = std::pair<std::string, std::string>;
+    for (const auto& [first, second] : {Names{"plan.txt", root + "\\plan.txt"},
+                                        Names{"plan.txt", "sub\\..\\PLAN.TXT"},
+                                        Names{"sub/../plan.txt", platform::fullPath("plan.txt")},
+                                        Names{"plan.txt", "plan.txt"}}) {
         EXPECT_TRUE(platform::sameFile(first, second)) << first << " / " << second;
         EXPECT_TRUE(platform::sameFile(second, first)) << second << " / " << first;
     }
@@ -48,9 +50,10 @@ TEST_F(File, SameFileThroughTwoNames) {
 }
 
 TEST_F(File, DifferentOrMissingFilesAreNotTheSame) {
-    for (const auto& [first, second] : {std::pair{"plan.txt", "other.txt"}, std::pair{"plan.txt", "sub"},
-                                        std::pair{"plan.txt", "absent.txt"}, std::pair{"absent.txt", "absent.txt"},
-                                        std::pair{"absent.txt", "sub\\absent.txt"}}) {
+    using Names = std::pair<const char*, const char*>;
+    for (const auto& [first, second] : {Names{"plan.txt", "other.txt"}, Names{"plan.txt", "sub"},
+                                        Names{"plan.txt", "absent.txt"}, Names{"absent.txt", "absent.txt"},
+                                        Names{"absent.txt", "sub\\absent.txt"}}) {
         EXPECT_FALSE(platform::sameFile(first, second)) << first << " / " << second;
         EXPECT_FALSE(platform::sameFile(second, first)) << second << " / " << first;
     }
