@@ -99,8 +99,8 @@ class SizeReport(unittest.TestCase):
         write(os.path.join(self.work, "f.def"), font)
         write(os.path.join(self.work, "t.txt"), text)
         # A relative definition file is looked up beside the program: name it in full.
-        return run(os.environ["TXT2PCX"], "t.txt", "o.pcx", os.path.join(self.work, "f.def"), *extra,
-                   cwd=self.work)
+        self.font_name = os.path.join(self.work, "f.def")
+        return run(os.environ["TXT2PCX"], "t.txt", "o.pcx", self.font_name, *extra, cwd=self.work)
 
     def test_worked_example(self):
         font = (b"% 2 3\r\n#1 -1 1 -1 1 0 0 0 0 0 0 0 0 0\r\n"
@@ -118,7 +118,7 @@ class SizeReport(unittest.TestCase):
     def test_malformed_number_names_the_definition_file(self):
         status, out, _ = self.render(b"#65 0 0 0 x", b"A")
         self.assertEqual((status, out), (106, b"Filename: '%s'. Invalid numeric format.\r\n"
-                                         % os.path.join(self.work, "f.def").encode()))
+                                         % self.font_name.encode()))
 
     def test_refusals(self):
         rows = [
