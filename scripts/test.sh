@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build -DTXT2PCX_TESTS=ON   # render-examples.sh may have left it OFF
+scripts/build-windows.sh build-windows      # txt2pcx.exe, for the tests under Wine
+scripts/build.sh build -DTXT2PCX_TESTS=ON -DTXT2PCX_WINDOWS_BUILD="$PWD/build-windows"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 for stage in scripts/test.d/*.sh; do
   [ -e "$stage" ] || continue

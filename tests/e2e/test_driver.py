@@ -5,12 +5,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from command_line_cases import USAGE, font_of_width, parameter_rows  # noqa: E402
 from support import DEMO_FONT, install_program, read, report, run, scratch, write  # noqa: E402
-
-
-def font_of_width(dots):
-    """A one-cell font whose dot width tells which definition file was loaded."""
-    return b"'" + b"*" * dots + b"' > 0\r\n"
 
 
 class CommandLine(unittest.TestCase):
@@ -29,39 +25,23 @@ class CommandLine(unittest.TestCase):
         return run(self.program, *parameters, cwd=self.work)
 
     def test_syntax_lines(self):
-        usage = b"Syntax:\r\n  TXT2PCX infile.txt pcxfile.pcx [deffile.def] [/i]\r\n"
-        self.assertEqual(self.run_here(), (0, usage, b""))
-        self.assertEqual(self.run_here("plan"), (0, usage, b""))
+        self.assertEqual(self.run_here(), (0, USAGE, b""))
+        self.assertEqual(self.run_here("plan"), (0, USAGE, b""))
         renamed = install_program(self.bin, name="Draw.it")
         self.assertEqual(run(renamed, cwd=self.work)[1],
                          b"Syntax:\r\n  DRAW infile.txt pcxfile.pcx [deffile.def] [/i]\r\n")
         self.assertEqual(os.listdir(self.work), ["plan.txt"])
 
     def test_parameters_after_the_first_two(self):
-        # (parameters 3 and later, expected output: the dot width of the loaded font, or a message)
-        rows = [
-            ([], (2, False)),
-            (["other"], (3, False)),                 # ".def" added, looked up beside the program
-            (["other.def"], (3, False)),
-            (["/i"], (2, True)), (["-I"], (2, True)), (["/I"], (2, True)), (["-i"], (2, True)),
-            (["other", "/i"], (3, True)),
-            ([self.absolute], (4, False)),           # an absolute name is a file name, not an option
-            ([self.absolute, "-i"], (4, True)),
-            (["/i", "other"], b"Too many parameters.\r\n"),
-            (["/i", "/i"], b"Too many parameters.\r\n"),
-            (["other", "other"], b"Too many parameters.\r\n"),
-            (["other", "/i", "x"], b"Too many parameters.\r\n"),
-            (["other", self.absolute], b"Too many parameters.\r\n"),
-            (["/x"], b"Parameter error.\r\n"),
-            (["/"], b"Parameter error.\r\n"),
-            (["-"], b"Parameter error.\r\n"),
-            (["-i2"], b"Parameter error.\r\n"),
-            (["-long/name.def"], b"Parameter error.\r\n"),
-            (["other", "/q"], b"Parameter error.\r\n"),
-        ]
+        # A parameter that begins with '/' and is longer than two characters is an
+        # absolute POSIX path, so a file name.
+        rows = parameter_rows(self.absolute) + [(["/no-such.def"], None)]
         for extra, expected in rows:
             with self.subTest(extra=extra):
                 status, out, err = self.run_here("plan", "out", *extra)
+                if expected is None:
+                    self.assertEqual((status, out), (2, b"Filename: '/no-such.def'. File not found.\r\n"))
+                    continue
                 self.assertEqual((status, err), (0, b""))
                 if isinstance(expected, bytes):
                     self.assertEqual(out, expected)
@@ -119,8 +99,8 @@ class SizeReport(unittest.TestCase):
         write(os.path.join(self.work, "f.def"), font)
         write(os.path.join(self.work, "t.txt"), text)
         # A relative definition file is looked up beside the program: name it in full.
-        return run(os.environ["TXT2PCX"], "t.txt", "o.pcx", os.path.join(self.work, "f.def"), *extra,
-                   cwd=self.work)
+        self.font_name = os.path.join(self.work, "f.def")
+        return run(os.environ["TXT2PCX"], "t.txt", "o.pcx", self.font_name, *extra, cwd=self.work)
 
     def test_worked_example(self):
         font = (b"% 2 3\r\n#1 -1 1 -1 1 0 0 0 0 0 0 0 0 0\r\n"
@@ -138,7 +118,7 @@ class SizeReport(unittest.TestCase):
     def test_malformed_number_names_the_definition_file(self):
         status, out, _ = self.render(b"#65 0 0 0 x", b"A")
         self.assertEqual((status, out), (106, b"Filename: '%s'. Invalid numeric format.\r\n"
-                                         % os.path.join(self.work, "f.def").encode()))
+                                         % self.font_name.encode()))
 
     def test_refusals(self):
         rows = [

@@ -1,0 +1,38 @@
+"""The command-line cases that every build of txt2pcx answers alike, whatever its
+platform: the syntax lines and the table of parameters after the first two."""
+
+USAGE = b"Syntax:\r\n  TXT2PCX infile.txt pcxfile.pcx [deffile.def] [/i]\r\n"
+TOO_MANY = b"Too many parameters.\r\n"
+PARAMETER_ERROR = b"Parameter error.\r\n"
+
+
+def font_of_width(dots):
+    """A one-cell font whose dot width tells which definition file was loaded."""
+    return b"'" + b"*" * dots + b"' > 0\r\n"
+
+
+def parameter_rows(absolute):
+    """(parameters 3 and later, expected result) for a program whose own definition file
+    is font_of_width(2), with other.def (width 3) beside it and absolute naming a third
+    (width 4) elsewhere. A result is (dot width, inverted) or the message that ends the
+    run."""
+    return [
+        ([], (2, False)),
+        (["other"], (3, False)),                 # ".def" added, looked up beside the program
+        (["other.def"], (3, False)),
+        (["/i"], (2, True)), (["-I"], (2, True)), (["/I"], (2, True)), (["-i"], (2, True)),
+        (["other", "/i"], (3, True)),
+        ([absolute], (4, False)),                # an absolute name is a file name, not an option
+        ([absolute, "-i"], (4, True)),
+        (["/i", "other"], TOO_MANY),
+        (["/i", "/i"], TOO_MANY),
+        (["other", "other"], TOO_MANY),
+        (["other", "/i", "x"], TOO_MANY),
+        (["other", absolute], TOO_MANY),
+        (["/x"], PARAMETER_ERROR),
+        (["/"], PARAMETER_ERROR),
+        (["-"], PARAMETER_ERROR),
+        (["-i2"], PARAMETER_ERROR),
+        (["-long/name.def"], PARAMETER_ERROR),
+        (["other", "/q"], PARAMETER_ERROR),
+    ]
