@@ -68,9 +68,13 @@ int selectDrive(wchar_t letter) {
     noteDriveDirectory();
     const std::wstring noted = noteOfDrive(letter);
     const bool sameDrive = hasDrive(noted) && upper(noted[0]) == letter;
-    // A noted directory that has gone since leaves the drive at its root.
-    if (!(sameDrive && SetCurrentDirectoryW(noted.c_str())) && !SetCurrentDirectoryW(root))
-        return invalidDrive;
+    // A noted directory that has gone since leaves the drive at its root. Windows cannot
+    // select a drive without going to a directory on it: a drive with no medium fails
+    // with its device error (152, drive not ready), which says more than 15.
+    if (!(sameDrive && SetCurrentDirectoryW(noted.c_str())) && !SetCurrentDirectoryW(root)) {
+        const int code = lastErrorCode();
+        return code >= 150 && code <= 162 ? code : invalidDrive;
+    }
     const std::wstring now = currentDirectoryWide();
     return hasDrive(now) && upper(now[0]) == letter ? 0 : invalidDrive;
 }
