@@ -1,14 +1,17 @@
 // Files written by a unit test into a fresh temporary folder.
 #pragma once
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
-#include <unistd.h>
 
 inline std::string testFolder() {
     static const std::string folder = [] {
-        char name[] = "/tmp/txt2pcx-unit-XXXXXX";
-        return std::string(mkdtemp(name));
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (unsigned n = std::random_device{}();; ++n) {
+            const std::filesystem::path candidate = base / ("txt2pcx-unit-" + std::to_string(n));
+            if (std::filesystem::create_directory(candidate)) return candidate.string();
+        }
     }();
     return folder;
 }

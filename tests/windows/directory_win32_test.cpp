@@ -119,12 +119,12 @@ TEST_F(Directory, MissingDirectoryOrFileIs3) {
 
 // Every drive keeps its own current directory: selecting another drive and coming back
 // finds each where it was left. The second drive is mapped by the runner
-// (run_platform_layer_tests.py), which names it in TXT2PCX_SECOND_DRIVE.
+// (run_windows_tests.py), which names it in TXT2PCX_SECOND_DRIVE.
 TEST_F(Directory, EachDriveKeepsItsOwnDirectory) {
     const std::wstring secondWide = environmentVariable(L"TXT2PCX_SECOND_DRIVE");
     if (secondWide.size() != 2 || secondWide[1] != L':' ||
         GetDriveTypeW((secondWide + L"\\").c_str()) == DRIVE_NO_ROOT_DIR)
-        GTEST_SKIP() << "no second drive (TXT2PCX_SECOND_DRIVE, set by run_platform_layer_tests.py)";
+        GTEST_SKIP() << "no second drive (TXT2PCX_SECOND_DRIVE, set by run_windows_tests.py)";
     const std::string second = utf8(secondWide);
     std::filesystem::create_directories(secondWide + L"\\one\\two");
 

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""Runs the test of the Windows platform layer under Wine, in a Wine prefix of its own.
+"""Runs a test program of the Windows build under Wine, in a Wine prefix of its own.
+
+    run_windows_tests.py PROGRAM.exe [arguments for it, such as --gtest_filter=...]
 
 TXT2PCX_WINDOWS_BUILD names the Windows build folder (scripts/build-windows.sh); the test
-program is tests/windows/platform_layer_tests.exe there. Further arguments go to the test
-program (--gtest_filter=...). The prefix, in a fresh temporary folder, maps a second drive
-onto a folder of its own, so that the test can select another drive and come back; it is
-removed afterwards. The exit status is the test program's.
+program is tests/windows/PROGRAM.exe there. The prefix, in a fresh temporary folder, maps
+a second drive onto a folder of its own, so that a test can select another drive and come
+back; it is removed afterwards. The exit status is the test program's.
 """
 import os
 import shutil
@@ -21,7 +22,7 @@ TIMEOUT_SECONDS = 300
 
 
 def fail(message):
-    print(f"run_platform_layer_tests: {message}", file=sys.stderr)
+    print(f"run_windows_tests: {message}", file=sys.stderr)
     sys.exit(2)
 
 
@@ -29,7 +30,9 @@ def main():
     build = os.environ.get("TXT2PCX_WINDOWS_BUILD")
     if not build:
         fail("TXT2PCX_WINDOWS_BUILD (the Windows build folder) is not set")
-    program = os.path.join(os.path.abspath(build), "tests", "windows", "platform_layer_tests.exe")
+    if len(sys.argv) < 2:
+        fail("name the test program (platform_layer_tests.exe, txt2pcx_unit_tests.exe)")
+    program = os.path.join(os.path.abspath(build), "tests", "windows", sys.argv[1])
     if not os.path.isfile(program):
         fail(f"{program} is missing: build it with scripts/build-windows.sh")
     for tool in ("wine", "wineboot", "wineserver"):
@@ -51,10 +54,10 @@ def main():
         env = dict(wine.env, TXT2PCX_SECOND_DRIVE=SECOND_DRIVE + ":")
         try:
             # The test's report goes straight to our own output.
-            return subprocess.run(wine.command(program, *sys.argv[1:]), env=env, stdin=subprocess.DEVNULL,
+            return subprocess.run(wine.command(program, *sys.argv[2:]), env=env, stdin=subprocess.DEVNULL,
                                   timeout=TIMEOUT_SECONDS, check=False).returncode
         except subprocess.TimeoutExpired:
-            print(f"run_platform_layer_tests: no end after {TIMEOUT_SECONDS} s", file=sys.stderr)
+            print(f"run_windows_tests: no end after {TIMEOUT_SECONDS} s", file=sys.stderr)
             return 1
     finally:
         # wineserver --kill, then the folder goes; dosdevices/z: (the host's root) is
