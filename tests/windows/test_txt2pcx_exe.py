@@ -137,6 +137,8 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(self.run_here("plan", "out", "absent"),
                          (2, b"Filename: 'absent.def'. File not found.\r\n", b""))
         self.assertFalse(os.path.exists(os.path.join(self.work, "out.pcx")))
+        self.assertEqual(self.run_here("plan", "nodir\\out"),
+                         (3, report(2, 1, 2, 1, 4, 1) + b"Filename: 'nodir\\out.pcx'. Path not found.\r\n", b""))
         lonely = install_exe(os.path.join(self.bin, "lonely"))
         self.assertEqual(wine.run(lonely, "plan", "out", cwd=self.work),
                          (2, b"Filename: '%s.def'. File not found.\r\n" % lonely[:-4].encode(), b""))
