@@ -302,6 +302,9 @@ class Rendering(unittest.TestCase):
         """Renders with the host build and with txt2pcx.exe; returns the two results as
         (exit status, standard output, picture bytes)."""
         host_pcx, exe_pcx = os.path.join(self.work, "host.pcx"), os.path.join(self.work, "exe.pcx")
+        for stale in (host_pcx, exe_pcx):
+            if os.path.exists(stale):
+                os.remove(stale)
         host = subprocess.run([HOST, text, host_pcx, font, *extra], cwd=self.work, capture_output=True)
         exe = wine.run(windows_path(EXE), windows_path(text), windows_path(exe_pcx), windows_path(font), *extra,
                        cwd=self.work)
@@ -327,6 +330,7 @@ class Rendering(unittest.TestCase):
             with self.subTest(golden=name):
                 text = os.path.join(SOURCE_DIR, "examples", name[:-4] + ".txt")
                 exe = self.both(text, os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def"))[1]
+                self.assertEqual(exe[0], 0)
                 self.assertEqual(exe[2], read(os.path.join(golden, name)))
 
     def test_every_cell_width_and_the_demo_font(self):

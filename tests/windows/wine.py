@@ -25,7 +25,10 @@ class WinePrefix:
                         LC_ALL="C.UTF-8")
         # One server for the prefix's whole life. Started here, with no pipe of ours
         # open: a server that a run starts itself holds that run's output pipes open for
-        # as long as it lingers, and every run would wait for it.
+        # as long as it lingers, and every run would wait for it. It also outlives the
+        # gaps between runs, where a server of its own would end and a run could meet it
+        # ending. The server needs the prefix's folder to exist.
+        os.makedirs(self.env["WINEPREFIX"])
         subprocess.Popen(["wineserver", "--persistent"], env=self.env, stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).wait(timeout=60)
         done = subprocess.run(["wineboot", "--init"], env=self.env, stdin=subprocess.DEVNULL,
