@@ -12,9 +12,7 @@
 #include "canvas_geometry.h"
 #include "cell_font.h"
 #include "fatal_error.h"
-#include "join_table.h"
-#include "pcx_writer.h"
-#include "scanline_packer.h"
+#include "packing_rig.h"
 
 namespace {
 
@@ -58,28 +56,6 @@ std::vector<std::uint16_t> diagramRow() {
     return row;
 }
 
-// Everything the packer needs, writing to /dev/null.
-struct PackingSetUp {
-    std::string pcxName = "/dev/null";
-    std::string textName = "text.txt";
-    CellFont font;
-    CanvasGeometry geometry;
-    JoinTable table;
-    PcxWriter writer;
-    ScanlinePacker packer;
-
-    PackingSetUp(unsigned dotWidth, unsigned dotHeight) : font(randomFont(dotWidth, dotHeight)) {
-        geometry.widthCells = widthCells;
-        geometry.heightCells = 1;
-        geometry.widthDots = dotWidth * widthCells;
-        geometry.heightDots = dotHeight;
-        table.build(dotWidth < 8 ? dotWidth : 8);
-        writer.open(pcxName, textName, geometry, font);
-        packer.setUp(font, table, writer, geometry.widthCells, geometry.widthDots);
-    }
-    ~PackingSetUp() { writer.close(); }
-};
-
 void stamping(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));  // glyphs of side x side cells
     FontExtent extent;
@@ -100,15 +76,16 @@ void stamping(benchmark::State& state) {
 
 void packing(benchmark::State& state) {
     const auto dotWidth = static_cast<unsigned>(state.range(0));
-    PackingSetUp setUp(dotWidth, 8);
+    PackingRig setUp("/dev/null", randomFont(dotWidth, 8), widthCells, 1);
     const std::vector<std::uint16_t> row = diagramRow();
     for (auto _ : state) setUp.packer.packBandRow(row.data());
+    setUp.writer.close();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * setUp.writer.bytesPerLine * 8);
     state.SetLabel(std::to_string(dotWidth) + "-dot cells, 8 rows, 8000 cells");
 }
 
 void encoding(benchmark::State& state) {
-    PackingSetUp setUp(8, 1);
+    PackingRig setUp("/dev/null", randomFont(8, 1), widthCells, 1);
     // The scanline of a diagram's band row: its bytes, as the packer would make them.
     const std::vector<std::uint16_t> row = diagramRow();
     std::vector<std::uint8_t> scanline;
@@ -121,6 +98,7 @@ void encoding(benchmark::State& state) {
         writer.endLine();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * scanline.size());
+    writer.close();
     state.SetLabel("8000-byte diagram scanline, one write each");
 }
 

@@ -24,18 +24,21 @@ namespace {
 constexpr int invalidDrive = 15;
 constexpr int pathNotFound = 3;
 
-std::wstring currentDirectoryWide() {
+// The text of a service that, given too small a buffer, returns the size it needs
+// (counting the final NUL), and otherwise the length it wrote; empty when it fails.
+template <class Service>
+std::wstring askWithRoom(Service service) {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+        const DWORD n = service(static_cast<DWORD>(buffer.size()), buffer.data());
         if (n == 0) return {};
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            return buffer;
-        }
+        const bool fits = n < buffer.size();
         buffer.resize(n);
+        if (fits) return buffer;
     }
 }
+
+std::wstring currentDirectoryWide() { return askWithRoom(GetCurrentDirectoryW); }
 
 wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
@@ -97,8 +100,9 @@ int changeDirectory(const std::string& name) {
     if (hasDrive(wide)) {
         if (const int code = selectDrive(wide[0])) return code;
         if (wide.size() == 2) return 0;  // the drive's own current directory stays
+    } else {
+        noteDriveDirectory();  // selecting a drive has noted the one it left
     }
-    noteDriveDirectory();
     if (!SetCurrentDirectoryW(wide.c_str())) {
         // A directory change that cannot find its target is "path not found".
         const int code = lastErrorCode();
@@ -110,16 +114,9 @@ int changeDirectory(const std::string& name) {
 
 std::string fullPath(const std::string& name) {
     const std::wstring wide = widen(name);
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        if (n == 0) return name;
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            return narrow(buffer);
-        }
-        buffer.resize(n);
-    }
+    const std::wstring full =
+        askWithRoom([&](DWORD size, wchar_t* buffer) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); });
+    return full.empty() ? name : narrow(full);
 }
 
 }  // namespace platform

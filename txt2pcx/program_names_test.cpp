@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace {
 
 struct NamesCase {
@@ -12,8 +15,17 @@ struct NamesCase {
     const char* defFileName;
 };
 
+void expectNames(const std::vector<NamesCase>& cases, std::string_view separators) {
+    for (const NamesCase& c : cases) {
+        const ProgramNames names = deriveProgramNames(c.ownPath, separators);
+        EXPECT_EQ(names.programName, c.programName) << c.ownPath;
+        EXPECT_EQ(names.programDir, c.programDir) << c.ownPath;
+        EXPECT_EQ(names.defFileName, c.defFileName) << c.ownPath;
+    }
+}
+
 TEST(DeriveProgramNames, FromAPosixPath) {
-    const NamesCase cases[] = {
+    const std::vector<NamesCase> cases = {
         {"/usr/bin/txt2pcx", "TXT2PCX", "/usr/bin", "/usr/bin/txt2pcx.def"},
         {"/home/u/.local/bin/txt2pcx", "TXT2PCX", "/home/u/.local/bin", "/home/u/.local/bin/txt2pcx.def"},
         {"/opt/t/Render.exe", "RENDER", "/opt/t", "/opt/t/Render.def"},
@@ -23,28 +35,18 @@ TEST(DeriveProgramNames, FromAPosixPath) {
         {"txt2pcx", "TXT2PCX", "", "txt2pcx.def"},
         {"", "", "", ".def"},
     };
-    for (const NamesCase& c : cases) {
-        const ProgramNames names = deriveProgramNames(c.ownPath, "/");
-        EXPECT_EQ(names.programName, c.programName) << c.ownPath;
-        EXPECT_EQ(names.programDir, c.programDir) << c.ownPath;
-        EXPECT_EQ(names.defFileName, c.defFileName) << c.ownPath;
-    }
+    expectNames(cases, "/");
 }
 
 TEST(DeriveProgramNames, FromAWindowsPath) {
-    const NamesCase cases[] = {
+    const std::vector<NamesCase> cases = {
         {"C:\\TOOLS\\TXT2PCX.EXE", "TXT2PCX", "C:\\TOOLS", "C:\\TOOLS\\TXT2PCX.def"},
         {"D:\\txt2pcx.exe", "TXT2PCX", "D:", "D:\\txt2pcx.def"},  // the root of a drive
         {"C:\\my.tools\\draw.exe", "DRAW", "C:\\my.tools", "C:\\my.tools\\draw.def"},
         {"C:/tools\\sub/txt2pcx.exe", "TXT2PCX", "C:/tools\\sub", "C:/tools\\sub/txt2pcx.def"},
         {"\\\\server\\share\\t.exe", "T", "\\\\server\\share", "\\\\server\\share\\t.def"},
     };
-    for (const NamesCase& c : cases) {
-        const ProgramNames names = deriveProgramNames(c.ownPath, "\\/");
-        EXPECT_EQ(names.programName, c.programName) << c.ownPath;
-        EXPECT_EQ(names.programDir, c.programDir) << c.ownPath;
-        EXPECT_EQ(names.defFileName, c.defFileName) << c.ownPath;
-    }
+    expectNames(cases, "\\/");
 }
 
 TEST(WithDefaultExtension, OnlyNamesWithoutAnyDot) {

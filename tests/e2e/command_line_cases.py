@@ -1,5 +1,8 @@
 """The command-line cases that every build of txt2pcx answers alike, whatever its
 platform: the syntax lines and the table of parameters after the first two."""
+import os
+
+from support import read, report
 
 USAGE = b"Syntax:\r\n  TXT2PCX infile.txt pcxfile.pcx [deffile.def] [/i]\r\n"
 TOO_MANY = b"Too many parameters.\r\n"
@@ -36,3 +39,20 @@ def parameter_rows(absolute):
         (["-long/name.def"], PARAMETER_ERROR),
         (["other", "/q"], PARAMETER_ERROR),
     ]
+
+
+def check_parameter_row(test, work, result, expected):
+    """Checks one row's run of "plan out ..." in work (plan.txt holds "ab"): the message
+    and no picture, or the size report of the expected font and its one scanline."""
+    status, out, err = result
+    test.assertEqual((status, err), (0, b""))
+    if isinstance(expected, bytes):
+        test.assertEqual(out, expected)
+        test.assertFalse(os.path.exists(os.path.join(work, "out.pcx")))
+        return
+    width, inverted = expected
+    test.assertEqual(out, report(2, 1, width, 1, 2 * width, 1))
+    # Every cell draws the font's one row of dots; the option turns them into
+    # background dots: one scanline of 0 bytes instead of 1 bits.
+    image = read(os.path.join(work, "out.pcx"))
+    test.assertEqual(image[128:129] == b"\x00", inverted, image[128:])

@@ -32,6 +32,13 @@ def read(path):
         return f.read()
 
 
+def remove_all_but(folder, keep):
+    """Removes the files of folder whose names are not in keep."""
+    for name in os.listdir(folder):
+        if name not in keep:
+            os.remove(os.path.join(folder, name))
+
+
 def install_program(folder, name="txt2pcx", definition=None):
     """Copies the binary into folder under name, with its default definition file."""
     os.makedirs(folder, exist_ok=True)

@@ -5,8 +5,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from command_line_cases import USAGE, font_of_width, parameter_rows  # noqa: E402
-from support import DEMO_FONT, install_program, read, report, run, scratch, write  # noqa: E402
+from command_line_cases import USAGE, check_parameter_row, font_of_width, parameter_rows  # noqa: E402
+from support import DEMO_FONT, install_program, read, remove_all_but, report, run, scratch, write  # noqa: E402
 
 
 class CommandLine(unittest.TestCase):
@@ -42,21 +42,8 @@ class CommandLine(unittest.TestCase):
                 if expected is None:
                     self.assertEqual((status, out), (2, b"Filename: '/no-such.def'. File not found.\r\n"))
                     continue
-                self.assertEqual((status, err), (0, b""))
-                if isinstance(expected, bytes):
-                    self.assertEqual(out, expected)
-                    self.assertFalse(os.path.exists(os.path.join(self.work, "out.pcx")))
-                else:
-                    width, inverted = expected
-                    self.assertEqual(out, report(2, 1, width, 1, 2 * width, 1))
-                    # Every cell draws the font's one row of dots; the option turns them
-                    # into background dots: one scanline of 0 bytes instead of 1 bits.
-                    image = read(os.path.join(self.work, "out.pcx"))
-                    first = image[128:129]
-                    self.assertEqual(first == b"\x00", inverted, image[128:])
-                for name in os.listdir(self.work):
-                    if name != "plan.txt":
-                        os.remove(os.path.join(self.work, name))
+                check_parameter_row(self, self.work, (status, out, err), expected)
+                remove_all_but(self.work, {"plan.txt"})
 
     def test_names_and_extensions(self):
         write(os.path.join(self.work, "my plan.txt"), b"abc\r\n")

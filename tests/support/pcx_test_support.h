@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "fatal_error.h"
-#include "join_table.h"
+#include "packing_rig.h"
 #include "pcx_writer.h"
-#include "scanline_packer.h"
 #include "temp_file.h"
 #include "text_reader.h"
 
@@ -100,33 +99,11 @@ inline CellFont fontOf(unsigned dotWidth, const std::vector<std::vector<std::str
     return font;
 }
 
-// A writer, a join table and a packer for band rows of widthCells cells, on a scratch file.
-struct PackingRig {
-    std::string pcxName;
-    std::string textName = "text.txt";
-    CellFont font;
-    CanvasGeometry geometry;
-    JoinTable table;
-    PcxWriter writer;
-    ScanlinePacker packer;
-
-    PackingRig(const std::string& stem, CellFont cellFont, std::uint32_t widthCells, std::uint32_t heightCells)
-        : pcxName(scratchName(stem)), font(std::move(cellFont)) {
-        geometry.widthCells = widthCells;
-        geometry.heightCells = heightCells;
-        geometry.widthDots = font.dotWidth * widthCells;
-        geometry.heightDots = font.dotHeight * heightCells;
-        table.build(font.dotWidth < 8 ? font.dotWidth : 8);
-        writer.open(pcxName, textName, geometry, font);
-        packer.setUp(font, table, writer, geometry.widthCells, geometry.widthDots);
-    }
-
-    // Closes the file and returns its scanlines, decoded.
-    std::vector<std::vector<std::uint8_t>> finish() {
-        writer.close();
-        return decodeImage(fileBytes(pcxName)).lines;
-    }
-};
+// Closes the rig's file and returns its scanlines, decoded.
+inline std::vector<std::vector<std::uint8_t>> finish(PackingRig& rig) {
+    rig.writer.close();
+    return decodeImage(fileBytes(rig.pcxName)).lines;
+}
 
 // A scanline written as dots, padded with 0 dots to whole bytes.
 inline std::vector<std::uint8_t> bytesOf(const std::string& dots) {

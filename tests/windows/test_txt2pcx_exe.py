@@ -14,8 +14,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from fault_support import Mount  # noqa: E402
-from command_line_cases import PARAMETER_ERROR, USAGE, font_of_width, parameter_rows  # noqa: E402
-from support import DEMO_FONT, SOURCE_DIR, read, report, scratch, write  # noqa: E402
+from command_line_cases import PARAMETER_ERROR, USAGE, check_parameter_row, font_of_width, parameter_rows  # noqa: E402
+from support import DEMO_FONT, SOURCE_DIR, read, remove_all_but, report, scratch, write  # noqa: E402
 from wine import WinePrefix, windows_path  # noqa: E402
 
 import test_driver  # noqa: E402
@@ -45,12 +45,6 @@ def install_exe(folder, name="txt2pcx.exe", definition=None):
     if definition is not None:
         write(os.path.join(folder, name[:name.rfind(".")] + ".def"), definition)
     return windows_path(os.path.join(folder, name))
-
-
-def remove_all_but(folder, keep):
-    for name in os.listdir(folder):
-        if name not in keep:
-            os.remove(os.path.join(folder, name))
 
 
 class CommandLine(unittest.TestCase):
@@ -83,16 +77,7 @@ class CommandLine(unittest.TestCase):
         rows = parameter_rows(self.absolute) + [(["/long/name.def"], PARAMETER_ERROR)]
         for extra, expected in rows:
             with self.subTest(extra=extra):
-                status, out, err = self.run_here("plan", "out", *extra)
-                self.assertEqual((status, err), (0, b""))
-                if isinstance(expected, bytes):
-                    self.assertEqual(out, expected)
-                    self.assertFalse(os.path.exists(os.path.join(self.work, "out.pcx")))
-                else:
-                    width, inverted = expected
-                    self.assertEqual(out, report(2, 1, width, 1, 2 * width, 1))
-                    image = read(os.path.join(self.work, "out.pcx"))
-                    self.assertEqual(image[128:129] == b"\x00", inverted, image[128:])
+                check_parameter_row(self, self.work, self.run_here("plan", "out", *extra), expected)
                 remove_all_but(self.work, {"plan.txt"})
 
     def test_names_and_extensions(self):

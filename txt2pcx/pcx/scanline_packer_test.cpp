@@ -15,13 +15,13 @@ using Lines = std::vector<std::vector<std::uint8_t>>;
 Lines pack(const std::string& stem, CellFont font, const std::vector<std::vector<std::uint16_t>>& bandRows) {
     CleanRun clean;
     const auto widthCells = static_cast<std::uint32_t>(bandRows.at(0).size() - 1);
-    PackingRig rig(stem, std::move(font), widthCells, static_cast<std::uint32_t>(bandRows.size()));
+    PackingRig rig(scratchName(stem), std::move(font), widthCells, static_cast<std::uint32_t>(bandRows.size()));
     for (const auto& row : bandRows) {
         const auto before = row;
         rig.packer.packBandRow(row.data());
         EXPECT_EQ(row, before) << "the band row was changed";
     }
-    return rig.finish();
+    return finish(rig);
 }
 
 TEST(ScanlinePacker, TheWorkedExampleOfFiveDotCells) {
@@ -117,7 +117,7 @@ TEST(ScanlinePacker, EightDotCellsInLongStretchesEncodeAsByteByByte) {
              {0, 70}, {1, 1}, {2, 64}, {3, 63}, {1, 130}, {2, 1}, {0, 2}, {3, 127}})
         row.insert(row.end(), static_cast<std::size_t>(count), code);
     const auto cells = static_cast<std::uint32_t>(row.size() - 1);
-    PackingRig rig("stretches", font, cells, 2);
+    PackingRig rig(scratchName("stretches"), font, cells, 2);
     rig.packer.packBandRow(row.data());
     rig.packer.packBandRow(row.data());
     rig.writer.close();

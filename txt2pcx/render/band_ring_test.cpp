@@ -85,10 +85,10 @@ RenderResult render(const CellFont& font, const std::string& textBytes, const st
     createBandRing(ring, result.geometry.widthCells, font.extent);
     text.rewind();
     checkIoResult();
-    PackingRig rig("ring", font, result.geometry.widthCells, result.geometry.heightCells);
+    PackingRig rig(scratchName("ring"), font, result.geometry.widthCells, result.geometry.heightCells);
     renderText(text, result.geometry, font, ring, rig.packer);
     closeAndRelease(text);
-    result.rows = sumsOf(rig.finish());
+    result.rows = sumsOf(finish(rig));
     EXPECT_EQ(ring.ringOffset, static_cast<int>(result.geometry.heightCells % ring.ringHeight));
     return result;
 }
@@ -119,7 +119,7 @@ TEST(BandRing, TheWorkedExampleOfTwoLinesInAThreeRowRing) {
     addGlyph(font, 'b', 0, 0, -1, 1, {10, 20, 30});
     BandRing ring;
     createBandRing(ring, 1, font.extent);
-    PackingRig rig("worked_ring", font, 1, 5);
+    PackingRig rig(scratchName("worked_ring"), font, 1, 5);
 
     stampGlyph(ring, font.glyphTable['a'], 1);
     EXPECT_EQ(ring.ringOffset, 0);
@@ -130,7 +130,7 @@ TEST(BandRing, TheWorkedExampleOfTwoLinesInAThreeRowRing) {
     emitBandRows(ring, 3, rig.packer);
     EXPECT_EQ(ring.ringOffset, 2);
     for (const auto& row : ring.rows) EXPECT_EQ(row, std::vector<std::uint16_t>(2, 0)) << "emitted rows are cleared";
-    EXPECT_EQ(sumsOf(rig.finish()), (Rows{{1}, {2}, {13}, {20}, {30}}));
+    EXPECT_EQ(sumsOf(finish(rig)), (Rows{{1}, {2}, {13}, {20}, {30}}));
 }
 
 struct RenderCase {

@@ -1,0 +1,33 @@
+// A PCX writer, a join table and a packer set up for band rows of widthCells cells: where
+// the unit tests of the drawing pass and the micro-benchmarks of packing both start.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "canvas_geometry.h"
+#include "cell_font.h"
+#include "join_table.h"
+#include "pcx_writer.h"
+#include "scanline_packer.h"
+
+struct PackingRig {
+    std::string pcxName;
+    std::string textName = "text.txt";
+    CellFont font;
+    CanvasGeometry geometry;
+    JoinTable table;
+    PcxWriter writer;
+    ScanlinePacker packer;
+
+    PackingRig(std::string pcxFile, CellFont cellFont, std::uint32_t widthCells, std::uint32_t heightCells)
+        : pcxName(std::move(pcxFile)), font(std::move(cellFont)) {
+        geometry.widthCells = widthCells;
+        geometry.heightCells = heightCells;
+        geometry.widthDots = font.dotWidth * widthCells;
+        geometry.heightDots = font.dotHeight * heightCells;
+        table.build(font.dotWidth < 8 ? font.dotWidth : 8);
+        writer.open(pcxName, textName, geometry, font);
+        packer.setUp(font, table, writer, geometry.widthCells, geometry.widthDots);
+    }
+};
