@@ -93,9 +93,9 @@ void encoding(benchmark::State& state) {
         scanline.push_back(static_cast<std::uint8_t>(setUp.font.patternSetTable[row[c]].rows[0]));
     PcxWriter& writer = setUp.writer;
     for (auto _ : state) {
-        writer.beginLine();
-        for (auto b = scanline.rbegin(); b != scanline.rend(); ++b) writer.putByte(*b);
-        writer.endLine();
+        RunEncoder line = writer.beginLine();
+        for (auto b = scanline.rbegin(); b != scanline.rend(); ++b) line.putByte(*b);
+        writer.endLine(line);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * scanline.size());
     writer.close();

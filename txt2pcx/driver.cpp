@@ -2,7 +2,6 @@
 // into the program's directory for the definition file, then the phases in order.
 #include "driver.h"
 
-#include <algorithm>
 #include <new>
 
 #include "band_ring.h"
@@ -127,7 +126,7 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
 
     // The drawing pass: band ring, join table, PCX file, second pass.
     createBandRing(txt2pcx.ring, txt2pcx.geometry.widthCells, txt2pcx.font.extent);
-    txt2pcx.joinTable.build(std::min(txt2pcx.font.dotWidth, 8u));
+    txt2pcx.joinTable.build(txt2pcx.font.dotWidth);
     text.rewind();
     checkIoResult();
 
@@ -137,7 +136,7 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     if (platform::sameFile(txt2pcx.pcxFileName, txt2pcx.textFileName) ||
         platform::sameFile(txt2pcx.pcxFileName, txt2pcx.defFilePath))
         raiseFatalError(accessDenied);
-    txt2pcx.pcx.open(txt2pcx.pcxFileName, txt2pcx.textFileName, txt2pcx.geometry, txt2pcx.font);
+    txt2pcx.pcx.open(txt2pcx.pcxFileName, txt2pcx.textFileName, describeImage(txt2pcx.geometry, txt2pcx.font));
     txt2pcx.packer.setUp(txt2pcx.font, txt2pcx.joinTable, txt2pcx.pcx, txt2pcx.geometry.widthCells,
                          txt2pcx.geometry.widthDots);
 

@@ -26,8 +26,8 @@ struct PackingRig {
         geometry.heightCells = heightCells;
         geometry.widthDots = font.dotWidth * widthCells;
         geometry.heightDots = font.dotHeight * heightCells;
-        table.build(font.dotWidth < 8 ? font.dotWidth : 8);
-        writer.open(pcxName, textName, geometry, font);
+        table.build(font.dotWidth);
+        writer.open(pcxName, textName, describeImage(geometry, font));
         packer.setUp(font, table, writer, geometry.widthCells, geometry.widthDots);
     }
 };

@@ -36,12 +36,13 @@ void ScanlinePacker::packBandRow(const std::uint16_t* row) {
     // f fill dots at the right end make the scanline whole bytes: 15 dots take f = 1,
     // so pending starts as 0b10, the marker and one 0 dot. They are 0 also under invert.
     const unsigned fill = (8 - widthDots % 8) % 8;
+    // The packing loop: scripts/bench.sh measures it; benchmark any change.
     for (std::uint32_t r = 0; r < cellFont.dotHeight; ++r) {
-        out.beginLine();
-        // The writer's run state lives in a local for the scanline: the byte stores into
-        // the line buffer may alias any object in memory, and would make the compiler
-        // reload the state after every byte.
-        RunEncoder encoder = out.encoder;
+        // The writer hands over the scanline's run state and takes it back when the line
+        // is done. It lives in a local meanwhile: the byte stores into the line buffer may
+        // alias any object in memory, and would make the compiler reload state kept
+        // elsewhere after every byte.
+        RunEncoder line = out.beginLine();
         unsigned pending = 1u << fill;
         for (std::uint32_t c = cells; c >= 1; --c) {
             PatternRow value = sets[c][r];
@@ -59,11 +60,11 @@ void ScanlinePacker::packBandRow(const std::uint16_t* row) {
                 value >>= 8;
                 if (value != 0) {
                     if (pending == 1) {
-                        encoder.putByte(static_cast<std::uint8_t>(chunk));
+                        line.putByte(static_cast<std::uint8_t>(chunk));
                         continue;
                     }
                     const unsigned joined = table.join(chunk + 256, pending);
-                    encoder.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
+                    line.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
                     pending = joined >> 8;
                     continue;
                 }
@@ -72,14 +73,13 @@ void ScanlinePacker::packBandRow(const std::uint16_t* row) {
                 if (joined < 256) {
                     pending = joined;
                 } else {
-                    encoder.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
+                    line.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
                     pending = joined >> 8;
                 }
                 break;
             }
         }
-        out.encoder = encoder;
-        out.endLine();
+        out.endLine(line);
     }
 }
 
@@ -108,18 +108,17 @@ void ScanlinePacker::packByteCells(std::uint32_t cells) {
 
     const PatternRow blankRow = font->blankRow;
     PcxWriter& out = *writer;
+    // The whole-byte packing loop: scripts/bench.sh measures it; benchmark any change.
     for (std::uint32_t r = 0; r < font->dotHeight; ++r) {
-        out.beginLine();
-        RunEncoder encoder = out.encoder;
+        RunEncoder line = out.beginLine();
         for (std::uint32_t i = cells; i >= top; --i) {
             PatternRow value = sets[i][r];
             if (value == 0) {  // the set has ended: blankRow now and in every later row
                 value = blankRow;
                 sets[i] = blankSet;
             }
-            encoder.putRepeated(static_cast<std::uint8_t>(value & 0xFFu), counts[i]);
+            line.putRepeated(static_cast<std::uint8_t>(value & 0xFFu), counts[i]);
         }
-        out.encoder = encoder;
-        out.endLine();
+        out.endLine(line);
     }
 }

@@ -134,14 +134,11 @@ TEST(ScanlinePacker, EightDotCellsInLongStretchesEncodeAsByteByByte) {
                 for (std::uint32_t k = 0; k <= r; ++k) ended = ended || rows[k] == 0;
                 line[c - 1] = static_cast<std::uint8_t>((ended ? font.blankRow : rows[r]) & 0xFF);
             }
-            PcxWriter reference;
             std::vector<std::uint8_t> buffer(2 * line.size());
-            reference.bytesPerLine = cells;
-            reference.encoder.lineBuffer = buffer.data();
-            reference.beginLine();
+            RunEncoder reference{buffer.data(), 2 * cells, 0, 0};
             for (auto b = line.rbegin(); b != line.rend(); ++b) reference.putByte(*b);
-            reference.encoder.endRun();
-            expected.insert(expected.end(), buffer.begin() + reference.encoder.writePos, buffer.end());
+            reference.endRun();
+            expected.insert(expected.end(), buffer.begin() + reference.writePos, buffer.end());
         }
     }
     EXPECT_EQ(fileBytes(rig.pcxName), expected);
