@@ -3,21 +3,11 @@
 
 #include <cstring>
 
-#include "fatal_error.h"
-#include "text_reader.h"
-
 namespace {
 
 void putWord(std::uint8_t* at, std::uint32_t value) {
     at[0] = static_cast<std::uint8_t>(value & 0xFF);
     at[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-// A platform result goes through ioResult like every other file operation.
-void checkFileResult(int code) {
-    if (code == 0) return;
-    ioResult = static_cast<std::uint16_t>(code);
-    checkIoResult();
 }
 
 }  // namespace
@@ -43,15 +33,10 @@ void fillPcxHeader(std::uint8_t (&header)[pcxHeaderSize], const ImageDescription
 }
 
 void PcxWriter::open(const std::string& pcxName, const std::string& textName, const ImageDescription& image) {
-    pcxFileName = &pcxName;
-    textFileName = &textName;
-    currentFileName = pcxFileName;
-    checkFileResult(platform::createFile(pcxName, file));
-
+    file.create(pcxName, textName);
     std::uint8_t header[pcxHeaderSize];
     fillPcxHeader(header, image);
-    checkFileResult(platform::writeFile(file, header, sizeof header));
-    currentFileName = textFileName;
+    file.write(header, sizeof header);
 
     bytesPerLine = (image.widthDots + 7) / 8;
     lineBuffer.assign(2 * std::size_t{bytesPerLine}, 0);
@@ -59,14 +44,7 @@ void PcxWriter::open(const std::string& pcxName, const std::string& textName, co
 
 void PcxWriter::endLine(RunEncoder line) {
     line.endRun();
-    currentFileName = pcxFileName;
-    checkFileResult(platform::writeFile(file, lineBuffer.data() + line.writePos, 2 * bytesPerLine - line.writePos));
-    currentFileName = textFileName;
+    file.write(lineBuffer.data() + line.writePos, 2 * bytesPerLine - line.writePos);
 }
 
-void PcxWriter::close() {
-    currentFileName = pcxFileName;
-    const platform::FileHandle closing = file;
-    file = platform::noFile;
-    checkFileResult(platform::closeFile(closing));
-}
+void PcxWriter::close() { file.close(); }

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "file.h"
 #include "image_description.h"
+#include "picture_file.h"
 
 constexpr std::size_t pcxHeaderSize = 128;
 
@@ -73,10 +73,7 @@ struct RunEncoder {
 };
 
 struct PcxWriter {
-    // The driver owns the names; the writer switches currentFileName between them.
-    const std::string* pcxFileName = nullptr;
-    const std::string* textFileName = nullptr;
-    platform::FileHandle file = platform::noFile;
+    PictureFile file;
     std::uint32_t bytesPerLine = 0;
     std::vector<std::uint8_t> lineBuffer;
 

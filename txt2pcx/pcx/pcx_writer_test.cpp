@@ -178,7 +178,7 @@ TEST(PcxWriterFailures, ANameThatCannotBeCreatedIsFatalAndNamesThePcxFile) {
             EXPECT_EQ(error.code, c.code);
             EXPECT_EQ(currentFileName, &c.pcxName);
         }
-        if (writer.file != platform::noFile) platform::closeFile(writer.file);
+        if (writer.file.handle != platform::noFile) platform::closeFile(writer.file.handle);
     }
 }
 

@@ -18,7 +18,7 @@ Lines pack(const std::string& stem, CellFont font, const std::vector<std::vector
     PackingRig rig(scratchName(stem), std::move(font), widthCells, static_cast<std::uint32_t>(bandRows.size()));
     for (const auto& row : bandRows) {
         const auto before = row;
-        rig.packer.packBandRow(row.data());
+        rig.packBandRow(row.data());
         EXPECT_EQ(row, before) << "the band row was changed";
     }
     return finish(rig);
@@ -118,8 +118,8 @@ TEST(ScanlinePacker, EightDotCellsInLongStretchesEncodeAsByteByByte) {
         row.insert(row.end(), static_cast<std::size_t>(count), code);
     const auto cells = static_cast<std::uint32_t>(row.size() - 1);
     PackingRig rig(scratchName("stretches"), font, cells, 2);
-    rig.packer.packBandRow(row.data());
-    rig.packer.packBandRow(row.data());
+    rig.packBandRow(row.data());
+    rig.packBandRow(row.data());
     rig.writer.close();
 
     // The same scanlines encoded one byte at a time, right to left, by the writer.
