@@ -1,7 +1,7 @@
 """txt2pcx end to end under an address-space limit: a canvas too wide to allocate, a
 definition file of huge glyph records and a PNG compressor without room all end with 203
-"Not enough memory", never in a killed process. AddressSanitizer cannot start under such a limit, so this file
-carries the ctest label no_asan."""
+"Not enough memory", never in a killed process. AddressSanitizer cannot start under such
+a limit, so this file carries the ctest label no_asan."""
 import os
 import sys
 import unittest

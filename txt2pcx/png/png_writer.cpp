@@ -14,13 +14,18 @@
 
 namespace {
 
-// zlib's fastest level, with its default strategy and no row filter, chosen by
-// measurement: on the 64,000 x 64,000-dot benchmark picture level 1 took 1.6 times the
-// PCX run and made 7.5 MB, level 6 2.3 times and 2.0 MB; Z_RLE was slower than both and
-// made 76 MB, since diagram rows repeat patterns more than they repeat bytes. On 120
-// real diagrams level 1 made 347 KB, level 6 223 KB, the PCX files 1.36 MB. Filtering
-// rows by the one above made them larger.
-constexpr int compressionLevel = 1;
+// zlib's level by the picture's size, its default strategy and no row filter, chosen
+// by measurement. A picture of up to 4 M dots (512 KB of rows; most diagrams are far
+// smaller) takes zlib's default level 6: there it costs a few milliseconds at most, and
+// on 120 real diagrams it made 223 KB where level 1 made 347 KB (the PCX files 1.36 MB).
+// A larger one takes level 1, since compressing is then most of the run: on the
+// 64,000 x 64,000-dot benchmark picture level 1 took 1.6 times the PCX run for 7.5 MB,
+// level 6 2.3 times for 2.0 MB. Z_RLE was slower than both and made 76 MB there (diagram
+// rows repeat patterns more than bytes), and filtering rows by the one above made the
+// files larger.
+constexpr std::uint64_t smallPictureDots = std::uint64_t{4} << 20;
+constexpr int smallPictureLevel = 6;
+constexpr int largePictureLevel = 1;
 constexpr int compressionStrategy = Z_DEFAULT_STRATEGY;
 constexpr int rowFilter = PNG_FILTER_NONE;
 // libpng writes each chunk in several small pieces; they reach the file in blocks.
@@ -98,7 +103,9 @@ void PngWriter::open(const std::string& pngName, const std::string& textName, co
     if (image.hDotsPerInch != 0 && image.vDotsPerInch != 0)
         png_set_pHYs(png, info, perMetre(image.hDotsPerInch), perMetre(image.vDotsPerInch), PNG_RESOLUTION_METER);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, rowFilter);
-    png_set_compression_level(png, compressionLevel);
+    png_set_compression_level(png, std::uint64_t{image.widthDots} * image.heightDots <= smallPictureDots
+                                       ? smallPictureLevel
+                                       : largePictureLevel);
     png_set_compression_strategy(png, compressionStrategy);
     png_write_info(png, info);
 
