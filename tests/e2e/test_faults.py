@@ -5,7 +5,6 @@ there). Mounting needs root (CI runs as root); without it that test is skipped w
 the reason."""
 import errno
 import os
-import signal
 import subprocess
 import sys
 import threading
@@ -14,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_support import (HUGE_SIZE, HUGE_TEXT, Mount, check_pcx, decode_with_pillow,  # noqa: E402
-                           huge_picture_font, small_font)
+                           huge_picture_font, interrupt_once_written, small_font)
 from support import install_program, read, report, run, scratch, write  # noqa: E402
 
 
@@ -55,13 +54,7 @@ class Interruption(FaultCase):
         pcx = os.path.join(self.work, "out.pcx")
         process = subprocess.Popen([self.program, "plan.txt", "out.pcx", self.font], cwd=self.work,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 60
-        while not (os.path.exists(pcx) and os.path.getsize(pcx) > 4096):
-            self.assertIsNone(process.poll(), "the render ended before it could be interrupted")
-            self.assertLess(time.monotonic(), deadline)
-            time.sleep(0.001)
-        process.send_signal(signal.SIGINT)
-        out, err = process.communicate(timeout=10)
+        out, err = interrupt_once_written(self, process, pcx)
         self.assertEqual(process.returncode, 255)
         # No message: at most the size report, which a buffered standard output may lose.
         self.assertIn(out, (b"", report(17, 8, 15, 31, *HUGE_SIZE)))
