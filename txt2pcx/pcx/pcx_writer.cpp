@@ -47,4 +47,16 @@ void PcxWriter::endLine(RunEncoder line) {
     file.write(lineBuffer.data() + line.writePos, 2 * bytesPerLine - line.writePos);
 }
 
+void PcxWriter::endKeptLine(RunEncoder line) {
+    line.endRun();
+    const std::uint32_t length = 2 * bytesPerLine - line.writePos;
+    file.write(lineBuffer.data() + line.writePos, length);
+    if (!keptAll || keptLines.size() + length > keptLimit) {
+        keptAll = false;
+        return;
+    }
+    keptLines.insert(keptLines.end(), lineBuffer.begin() + line.writePos, lineBuffer.end());
+    keptEnds.push_back(static_cast<std::uint32_t>(keptLines.size()));
+}
+
 void PcxWriter::close() { file.close(); }

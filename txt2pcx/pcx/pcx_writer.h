@@ -89,4 +89,18 @@ struct PcxWriter {
     // one write.
     void endLine(RunEncoder line);
     void close();
+
+    // The scanlines of a band row that nothing touched, encoded once: endKeptLine is
+    // endLine that also keeps the encoded line, while the kept lines fit keptLimit
+    // bytes; writeKeptLine(r) writes kept line r (from 0) again, in one write.
+    static constexpr std::size_t keptLimit = 16384;
+    std::vector<std::uint8_t> keptLines;
+    std::vector<std::uint32_t> keptEnds;  // where each kept line ends in keptLines
+    bool keptAll = true;
+    void endKeptLine(RunEncoder line);
+    bool keptRow() const { return keptAll; }
+    void writeKeptLine(std::uint32_t r) {
+        const std::uint32_t start = r == 0 ? 0 : keptEnds[r - 1];
+        file.write(keptLines.data() + start, keptEnds[r] - start);
+    }
 };

@@ -122,10 +122,12 @@ TEST(BandRing, TheWorkedExampleOfTwoLinesInAThreeRowRing) {
     PackingRig rig(scratchName("worked_ring"), font, 1, 5);
 
     stampGlyph(ring, font.glyphTable['a'], 1);
+    noteStampedLine(ring, 1);
     EXPECT_EQ(ring.ringOffset, 0);
     emitBandRows(ring, 2, rig.packer, rig.picture);
     EXPECT_EQ(ring.ringOffset, 2);
     stampGlyph(ring, font.glyphTable['b'], 1);  // C still holds 3 from line 1
+    noteStampedLine(ring, 1);
     EXPECT_EQ(ring.rowAt(1)[1], 13);
     emitBandRows(ring, 3, rig.packer, rig.picture);
     EXPECT_EQ(ring.ringOffset, 2);

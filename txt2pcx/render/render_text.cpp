@@ -30,6 +30,9 @@ void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont
             }
         }
         checkIoResult();
+        // The line's glyphs reach no further right than the last pen's column plus the
+        // font's xMax: the packer need not look beyond it in the rows of this line.
+        if (column > 0) noteStampedLine(ring, static_cast<std::uint32_t>(penColumn - hPitch + font.extent.xMax));
         text.skipLine();
         checkIoResult();
         emitBandRows(ring, line == textLines ? static_cast<std::uint32_t>(ring.ringHeight) : font.pitch.vPitch, packer,
