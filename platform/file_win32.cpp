@@ -20,8 +20,8 @@ constexpr std::size_t largestTransfer = 1u << 30;
 
 int openForReading(const std::string& name, FileHandle& handle) {
     // A directory is refused with 5 (it cannot be opened without backup semantics).
-    const HANDLE opened = CreateFileW(widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE opened = CreateFileW(widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return lastErrorCode();
     handle = reinterpret_cast<FileHandle>(opened);
     return 0;
@@ -31,13 +31,12 @@ int createFile(const std::string& name, FileHandle& handle) {
     // Opened, not truncated, and shared for writing: another run writing this name
     // waits for the lock below instead of being refused, and the file is emptied only
     // once that run has closed it and the lock is ours.
-    const HANDLE created = CreateFileW(widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE created = CreateFileW(widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) return lastErrorCode();
     if (GetFileType(created) == FILE_TYPE_DISK) {
         OVERLAPPED whole{};
-        if (!LockFileEx(created, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) ||
-            !SetEndOfFile(created)) {
+        if (!LockFileEx(created, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) || !SetEndOfFile(created)) {
             const int code = lastErrorCode();
             CloseHandle(created);
             return code;
@@ -103,9 +102,9 @@ int closeFile(FileHandle handle) { return CloseHandle(asHandle(handle)) ? 0 : la
 namespace {
 
 bool identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
-    const HANDLE file = CreateFileW(widen(name).c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        CreateFileW(widen(name).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool known = GetFileInformationByHandle(file, &info) != 0;
     CloseHandle(file);
