@@ -1,10 +1,9 @@
 """txt2pcx end to end where its surroundings are unusual: a text that is not a regular
-file, a start directory renamed or removed during the run, runs that write one picture
-at the same time, a file-size limit, and a picture with no dots. In each the program
-either writes the whole picture or ends with its line and status, never with status 0
-and a wrong picture."""
+file, a start directory renamed during the run or removed before it, runs that write
+one picture at the same time, a file-size limit, and a picture with no dots. In each
+the program either writes the whole picture or ends with its line and status, never
+with status 0 and a wrong picture."""
 import os
-import random
 import subprocess
 import sys
 import threading
@@ -12,15 +11,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import decode_with_pillow, small_font  # noqa: E402
+from fault_support import decode_with_pillow, random_text, small_font  # noqa: E402
 from support import install_program, read, report, run, scratch, write  # noqa: E402
-
-
-def random_text(seed, columns, lines):
-    """'#' and '-' at random: with the small font every byte of the picture is one of four
-    values, so it hardly compresses and its scanlines tell the texts apart."""
-    rng = random.Random(seed)
-    return b"".join(bytes(rng.choice(b"#-") for _ in range(columns)) + b"\r\n" for _ in range(lines))
 
 
 class Setting(unittest.TestCase):

@@ -3,12 +3,10 @@ render, and texts that change between the two passes in ways test_render.py does
 try (a full disk, a read-only file for an ordinary user and a grown or shrunk text are
 there). Mounting needs root (CI runs as root); without it that test is skipped with
 the reason."""
-import errno
 import os
 import signal
 import subprocess
 import sys
-import threading
 import time
 import unittest
 

@@ -15,13 +15,12 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
-from fault_support import Mount, small_font  # noqa: E402
+from fault_support import Mount, random_text, small_font  # noqa: E402
 from command_line_cases import PARAMETER_ERROR, USAGE, check_parameter_row, font_of_width, parameter_rows  # noqa: E402
 from support import DEMO_FONT, SOURCE_DIR, read, remove_all_but, report, scratch, write  # noqa: E402
 from wine import WinePrefix, windows_path  # noqa: E402
 
 import test_driver  # noqa: E402
-from test_environment import random_text  # noqa: E402
 
 EXE = os.environ.get("TXT2PCX_EXE", "")
 HOST = os.environ.get("TXT2PCX", "")
