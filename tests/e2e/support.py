@@ -116,3 +116,29 @@ def run_with_text_changed(test, command, cwd, text_path, second, timeout=60):
         process.kill()
         process.wait()
     return process.returncode, out[filled:], err
+
+
+def run_with_font_held_back(fifo, font, start, meanwhile, timeout=60):
+    """A run whose definition file is the named pipe fifo (made here), held open so that
+    the program's read of it waits: start() starts the run and returns the process;
+    meanwhile(process) waits until the program holds the pipe (it is then in its
+    definition phase, in the program's directory) and changes what the test changes;
+    then the font goes in and the pipe is closed. Returns (exit status, standard output,
+    standard error)."""
+    os.mkfifo(fifo)
+    keep_open = os.open(fifo, os.O_RDWR)
+    try:
+        process = start()
+        try:
+            meanwhile(process)
+            os.write(keep_open, font)
+            os.close(keep_open)
+            keep_open = None
+            out, err = process.communicate(timeout=timeout)
+        finally:
+            process.kill()
+            process.wait()
+    finally:
+        if keep_open is not None:
+            os.close(keep_open)
+    return process.returncode, out, err

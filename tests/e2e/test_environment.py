@@ -3,6 +3,7 @@ file, a start directory renamed during the run or removed before it, runs that w
 one picture at the same time, a file-size limit, and a picture with no dots. In each
 the program either writes the whole picture or ends with its line and status, never
 with status 0 and a wrong picture."""
+import functools
 import os
 import subprocess
 import sys
@@ -12,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_support import decode_with_pillow, random_text, small_font  # noqa: E402
-from support import install_program, read, report, run, scratch, write  # noqa: E402
+from support import install_program, read, report, run, run_with_font_held_back, scratch, write  # noqa: E402
 
 
 class Setting(unittest.TestCase):
@@ -73,26 +74,16 @@ class StartDirectory(Setting):
         # in the program's directory, while the start directory gets another name.
         write(os.path.join(self.work, "plan.txt"), b"#-#\r\n")
         fifo = os.path.join(self.root, "wait.def")
-        os.mkfifo(fifo)
-        keep_open = os.open(fifo, os.O_RDWR)  # so the program's read waits for the font
-        try:
-            process = subprocess.Popen([self.program, "plan.txt", "out.pcx", fifo], cwd=self.work,
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            try:
-                wait_until_open(self, process, fifo)
-                moved = self.work + "-moved"
-                os.rename(self.work, moved)
-                os.write(keep_open, small_font())
-                os.close(keep_open)
-                keep_open = None
-                out, err = process.communicate(timeout=60)
-            finally:
-                process.kill()
-                process.wait()
-        finally:
-            if keep_open is not None:
-                os.close(keep_open)
-        self.assertEqual((process.returncode, out, err), (0, report(3, 1, 4, 2, 12, 2), b""))
+        moved = self.work + "-moved"
+
+        def rename_start_directory(process):
+            wait_until_open(self, process, fifo)
+            os.rename(self.work, moved)
+
+        start = functools.partial(subprocess.Popen, [self.program, "plan.txt", "out.pcx", fifo], cwd=self.work,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual(run_with_font_held_back(fifo, small_font(), start, rename_start_directory),
+                         (0, report(3, 1, 4, 2, 12, 2), b""))
         size, _ = decode_with_pillow(os.path.join(moved, "out.pcx"))
         self.assertEqual(size, (12, 2))
 

@@ -2,6 +2,7 @@
 rules of Windows, and pictures that are byte for byte those of the host build.
 
 TXT2PCX_EXE is the Windows program, TXT2PCX the host program to compare with."""
+import functools
 import glob
 import os
 import shutil
@@ -17,7 +18,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from fault_support import Mount, random_text, small_font  # noqa: E402
 from command_line_cases import PARAMETER_ERROR, USAGE, check_parameter_row, font_of_width, parameter_rows  # noqa: E402
-from support import DEMO_FONT, SOURCE_DIR, read, remove_all_but, report, scratch, write  # noqa: E402
+from support import (DEMO_FONT, SOURCE_DIR, read, remove_all_but, report, run_with_font_held_back,  # noqa: E402
+                     scratch, write)
 from wine import WinePrefix, windows_path  # noqa: E402
 
 import test_driver  # noqa: E402
@@ -239,25 +241,14 @@ class Drives(unittest.TestCase):
         self.map_drive("W", drive)
         os.makedirs(os.path.join(drive, "work"))
         fifo = os.path.join(self.root, "font.def")
-        os.mkfifo(fifo)
-        keep_open = os.open(fifo, os.O_RDWR)  # so the program's read waits for the font
-        try:
-            program = wine.popen("cmd", "/c", "cd /d W:\\work & %s plan out %s"
-                                 % (windows_path(EXE), windows_path(fifo)), cwd=self.work)
-            try:
-                self.program_holding(fifo, time.monotonic() + 60)
-                wine.unmap_drive("W")
-                os.write(keep_open, font_of_width(2))
-                os.close(keep_open)
-                keep_open = None
-                out, err = program.communicate(timeout=60)
-            finally:
-                program.kill()
-                program.wait()
-        finally:
-            if keep_open is not None:
-                os.close(keep_open)
-        self.assertEqual((program.returncode, out, err),
+
+        def remove_drive(process):
+            self.program_holding(fifo, time.monotonic() + 60)
+            wine.unmap_drive("W")
+
+        start = functools.partial(wine.popen, "cmd", "/c", "cd /d W:\\work & %s plan out %s"
+                                  % (windows_path(EXE), windows_path(fifo)), cwd=self.work)
+        self.assertEqual(run_with_font_held_back(fifo, font_of_width(2), start, remove_drive),
                          (15, b"Filename: 'W:\\work'. Invalid drive number.\r\n", b""))
 
     def test_ctrl_c_ends_the_run_with_255_and_no_message(self):
