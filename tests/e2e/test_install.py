@@ -76,11 +76,18 @@ class Installed(unittest.TestCase):
         elsewhere = os.path.join(self.root, "elsewhere")
         os.makedirs(elsewhere)
         os.symlink(self.path("bin/txt2pcx"), os.path.join(elsewhere, "draw"))
+        search_path = self.path("bin") + ":/usr/bin:/bin"
+        # Without /proc (an empty one in a mount namespace of its own, which needs root)
+        # the program resolves argv[0] through PATH and its links itself.
+        without_proc = ["unshare", "--mount", "sh", "-c", 'mount -t tmpfs none /proc && exec "$0" "$@"']
         starts = [("by path", [self.path("bin/txt2pcx")], None),
-                  ("through PATH", ["txt2pcx"], self.path("bin") + ":/usr/bin:/bin"),
-                  ("another name", [os.path.join(elsewhere, "draw")], None)]
+                  ("through PATH", ["txt2pcx"], search_path),
+                  ("another name", [os.path.join(elsewhere, "draw")], None),
+                  ("through PATH without /proc", without_proc + ["txt2pcx"], search_path)]
         for how, command, search in starts:
             with self.subTest(how=how):
+                if command[0] == "unshare" and (os.geteuid() != 0 or not shutil.which("unshare")):
+                    self.skipTest("needs root and unshare")
                 work = os.path.join(self.root, "work " + how)
                 os.makedirs(work)
                 shutil.copy(EXAMPLE, work)
