@@ -6,6 +6,7 @@ the checks end.
 
 Usage: test_deb.py PACKAGE.deb BUILD_DIR   (BUILD_DIR: the build the package came from,
 whose txt2pcx draws the reference pictures)"""
+import fcntl
 import os
 import re
 import shutil
@@ -17,7 +18,10 @@ import tempfile
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 EXAMPLE = os.path.join(SOURCE_DIR, "examples", "network.txt")
 SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
-APT = ["apt-get", "-o", "DPkg::Lock::Timeout=900", "-y", "-q"]
+APT = (["sudo"] if os.geteuid() != 0 else []) + ["apt-get", "-o", "DPkg::Lock::Timeout=900", "-y", "-q"]
+# Runs of this test from several worktrees take turns: one installs, checks and purges
+# before the next begins.
+TURN_LOCK = "/tmp/txt2pcx-package-test.lock"
 # Until man/txt2pcx-mkdef.1 is written, lintian rightly misses it; nothing else is let pass.
 MKDEF_PAGE = os.path.join(SOURCE_DIR, "man", "txt2pcx-mkdef.1")
 TOLERATED = set() if os.path.exists(MKDEF_PAGE) else {
@@ -132,6 +136,8 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))   # still purge when stopped
     check_lintian(deb)
     check_control(deb, version)
+    turn = open(TURN_LOCK, "w")
+    fcntl.flock(turn, fcntl.LOCK_EX)
     if installed():
         print("txt2pcx was installed before the test: purged first")
         apt("purge", "txt2pcx")
