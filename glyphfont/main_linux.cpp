@@ -6,8 +6,7 @@
 
 #include "screen_glyph.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::fputs("glyphfont " GLYPHFONT_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
