@@ -78,7 +78,8 @@ class Installed(unittest.TestCase):
         os.symlink(self.path("bin/txt2pcx"), os.path.join(elsewhere, "draw"))
         search_path = self.path("bin") + ":/usr/bin:/bin"
         # Without /proc (an empty one in a mount namespace of its own, which needs root)
-        # the program resolves argv[0] through PATH and its links itself.
+        # the program resolves argv[0] through PATH and its links itself. A sanitized
+        # build (ASAN_OPTIONS set) cannot run there: its run-time reads /proc.
         without_proc = ["unshare", "--mount", "sh", "-c", 'mount -t tmpfs none /proc && exec "$0" "$@"']
         starts = [("by path", [self.path("bin/txt2pcx")], None),
                   ("through PATH", ["txt2pcx"], search_path),
@@ -86,8 +87,9 @@ class Installed(unittest.TestCase):
                   ("through PATH without /proc", without_proc + ["txt2pcx"], search_path)]
         for how, command, search in starts:
             with self.subTest(how=how):
-                if command[0] == "unshare" and (os.geteuid() != 0 or not shutil.which("unshare")):
-                    self.skipTest("needs root and unshare")
+                if command[0] == "unshare" and (os.geteuid() != 0 or not shutil.which("unshare")
+                                                or "ASAN_OPTIONS" in os.environ):
+                    self.skipTest("needs root, unshare and a build without sanitizers")
                 work = os.path.join(self.root, "work " + how)
                 os.makedirs(work)
                 shutil.copy(EXAMPLE, work)
