@@ -118,8 +118,7 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     TextReader& text = txt2pcx.text;
     text.name = txt2pcx.textFileName;
     attachTextBuffer(text, textBufferSize);
-    text.open();
-    checkIoResult();
+    text.openText();
 
     measureText(text, txt2pcx.geometry);
     computeCanvasGeometry(txt2pcx.font, txt2pcx.geometry);
