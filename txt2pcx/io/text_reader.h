@@ -102,7 +102,7 @@ struct TextReader {
     bool nextCharInLine(std::uint8_t& code) {
         // The common character: a byte handed on as it is, from the buffer. A UTF-8
         // character below 128 waits unless the byte after it can begin no mark.
-        if (repeatCount == 0 && position < fill) {
+        if (repeatCount == 0 && !hasLookahead && position < fill) {
             const std::uint8_t next = buffer[position];
             const std::uint8_t kind = plain[next];
             if (kind == plainByte || (kind == plainBeforeNoMark && position + 1 < fill &&

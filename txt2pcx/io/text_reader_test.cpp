@@ -273,6 +273,7 @@ TEST(TextReaderText, EncodingsTabsAndTheCodesEachLineDraws) {
         {"a lone LF after a CR is a character", "é\r\na\nb\r\n", utf8, {"\x82", "a\nb"}},
         {"wide characters take two columns", "中\tx|😀|（|？\n", utf8, {"??      x|??|( |? "}},
         {"no column: a BOM, a zero-width space", "\xEF\xBB\xBF" "a\u200Bb\n", utf8, {"ab"}},
+        {"characters after one that was read ahead", "a→b|é中c|a\u0301b\n", utf8, {"a\x10" "b|\x82??c|\xA0" "b"}},
         {"drawings", "○→▶╭━╮₂ǘ▇€ß\n", utf8, {"\x09\x10\x10\xDA\xC4\xBF" "2\x81\xDB?\xE1"}},
         {"marks compose with the character before them, into code page 437 only",
          "e\u0301|A\u030A|e\u0323\u0301|a\u0301\u0301|u\u0308\u0301\n", utf8, {"\x82|\x8F|e|\xA0|\x81"}},
