@@ -36,24 +36,25 @@ constexpr PlainTable codePage437LfPlain = plainTable(Encoding::codePage437, Line
 constexpr PlainTable utf8CrPlain = plainTable(Encoding::utf8, LineEnds::cr);
 constexpr PlainTable utf8LfPlain = plainTable(Encoding::utf8, LineEnds::lf);
 
-// How the first pass counts a byte.
-enum MeasureClass : std::uint8_t { ordinaryAscii, tab, highByte, maybeLineEnd };
+// How the first pass counts a byte: while the text may be UTF-8, and once it cannot be.
+enum MeasureClass : std::uint8_t { ordinary, tab, highByte, maybeLineEnd };
 
 struct MeasureTable {
     MeasureClass entries[256];
 };
 
-constexpr MeasureTable measureTable() {
+constexpr MeasureTable measureTable(bool utf8Possible) {
     MeasureTable table{};
     for (int b = 0; b < 256; ++b)
         table.entries[b] = b == '\t'                                 ? tab
-                           : b >= 0x80                               ? highByte
+                           : b >= 0x80 && utf8Possible               ? highByte
                            : b == '\r' || b == '\n' || b == endMark ? maybeLineEnd
-                                                                     : ordinaryAscii;
+                                                                     : ordinary;
     return table;
 }
 
-constexpr MeasureTable measureClass = measureTable();
+constexpr MeasureTable measureWhileUtf8Possible = measureTable(true);
+constexpr MeasureTable measureBytes = measureTable(false);
 
 constexpr unsigned tabStop = 8;
 constexpr char32_t replacementCharacter = 0xFFFD;  // draws '?'
@@ -226,22 +227,31 @@ void TextReader::startLine() {
 ColumnCounts TextReader::measureLine() {
     std::uint64_t tabsAsOne = 0, tabsToStops = 0, utf8 = 0;
     if (readable()) {
+        const MeasureClass* classOf = (utf8Possible ? measureWhileUtf8Possible : measureBytes).entries;
         for (;;) {
+            // The measurement pass's hot loop (scripts/bench.sh): a run of bytes that are
+            // one column in every reading, counted as a whole.
+            std::uint32_t end = position;
+            while (end < fill && classOf[buffer[end]] == ordinary) ++end;
+            const std::uint32_t run = end - position;
+            position = end;
+            tabsAsOne += run;
+            tabsToStops += run;
+            utf8 += run;
+
             const int next = fetch();
             if (next == physicalEnd) break;
-            const MeasureClass kind = measureClass.entries[next];
+            const MeasureClass kind = classOf[next];
             if (kind == maybeLineEnd && endsLine(next)) break;
             if (kind == highByte) {
                 sawHighByte = true;
                 std::uint32_t bytes = 1;
-                if (!utf8Possible) {
-                    ++position;
+                char32_t codePoint;
+                if (decodeUtf8(codePoint, bytes)) {
+                    utf8 += columnsOf(drawingOf(codePoint).kind);
                 } else {
-                    char32_t codePoint;
-                    if (decodeUtf8(codePoint, bytes))
-                        utf8 += columnsOf(drawingOf(codePoint).kind);
-                    else
-                        utf8Possible = false;
+                    utf8Possible = false;
+                    classOf = measureBytes.entries;
                 }
                 tabsAsOne += bytes;
                 tabsToStops += bytes;
@@ -253,7 +263,7 @@ ColumnCounts TextReader::measureLine() {
                 tabsToStops += tabStop - tabsToStops % tabStop;
                 utf8 += tabStop - utf8 % tabStop;
             } else {
-                ++tabsToStops;
+                ++tabsToStops;  // a lone LF after a CR
                 ++utf8;
             }
         }
