@@ -218,6 +218,7 @@ def write_table(path):
            "",
            "namespace unicode_drawing {",
            "",
+           "// clang-format off",
            "const std::uint8_t middleOf[%d] = {" % len(middleOf)]
     out += wrap(["%d" % b for b in middleOf])
     out += ["};", "", "const std::uint16_t leafOf[%d][%d] = {" % (len(middles), MIDDLE)]
@@ -236,7 +237,8 @@ def write_table(path):
     for before, mark, composed, code in pairs:
         out.append("    {0x%04X, 0x%04X, 0x%04X, %d},  // %s + U+%04X = %s" %
                    (before, mark, composed, code, chr(before), mark, chr(composed)))
-    out += ["};", "const std::size_t compositionCount = %d;" % len(pairs), "", "}  // namespace unicode_drawing", ""]
+    out += ["};", "// clang-format on", "const std::size_t compositionCount = %d;" % len(pairs), "",
+            "}  // namespace unicode_drawing", ""]
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(out))
 

@@ -46,10 +46,10 @@ struct MeasureTable {
 constexpr MeasureTable measureTable(bool utf8Possible) {
     MeasureTable table{};
     for (int b = 0; b < 256; ++b)
-        table.entries[b] = b == '\t'                                 ? tab
-                           : b >= 0x80 && utf8Possible               ? highByte
+        table.entries[b] = b == '\t'                                ? tab
+                           : b >= 0x80 && utf8Possible              ? highByte
                            : b == '\r' || b == '\n' || b == endMark ? maybeLineEnd
-                                                                     : ordinary;
+                                                                    : ordinary;
     return table;
 }
 
@@ -77,8 +77,15 @@ void TextReader::open() {
 }
 
 void TextReader::rewind() {
-    close();
     startLine();
+    if (isCopy) {
+        position = 0;
+        fill = 0;
+        const int code = platform::rewindFile(handle);
+        if (code != 0) ioResult = static_cast<std::uint16_t>(code);
+        return;
+    }
+    close();
     if (ioResult == 0) open();
 }
 
@@ -87,6 +94,7 @@ void TextReader::close() {
     fill = 0;
     if (!isOpen) return;
     isOpen = false;
+    isCopy = false;
     const int code = platform::closeFile(handle);
     handle = platform::noFile;
     if (code != 0 && ioResult == 0) ioResult = static_cast<std::uint16_t>(code);
@@ -295,7 +303,7 @@ bool TextReader::decodeUtf8(char32_t& codePoint, std::uint32_t& consumed) {
     consumed = 1;
     int more = 0;
     char32_t value = 0;
-    int low = 0x80, high = 0xBF;  // the range of the next continuation byte
+    int low = 0x80, high = 0xBF;    // the range of the next continuation byte
     if (lead < 0xC2) return false;  // a continuation byte, or C0 and C1 (overlong)
     if (lead < 0xE0) {
         more = 1;

@@ -28,9 +28,9 @@ enum class Encoding : std::uint8_t { codePage437, utf8 };
 
 // The columns of one line, or of the widest line, in each way the text may be read.
 struct ColumnCounts {
-    std::uint64_t tabsAsOne = 0;      // code page 437, CR line ends: a tab is one code 9
-    std::uint64_t tabsToStops = 0;    // code page 437, LF line ends: a tab goes to a stop
-    std::uint64_t utf8 = 0;           // UTF-8: drawn columns, tabs to stops
+    std::uint64_t tabsAsOne = 0;    // code page 437, CR line ends: a tab is one code 9
+    std::uint64_t tabsToStops = 0;  // code page 437, LF line ends: a tab goes to a stop
+    std::uint64_t utf8 = 0;         // UTF-8: drawn columns, tabs to stops
 
     void takeWider(const ColumnCounts& line);
 };
@@ -41,6 +41,9 @@ extern const std::uint8_t noPlainBytes[256];
 struct TextReader {
     std::string name;
     bool isOpen = false;
+    // Reading an unnamed copy of the named file (copyUnlessRegular): rewind goes back to
+    // the copy's first byte, since there is no name to open it by again.
+    bool isCopy = false;
     platform::FileHandle handle = platform::noFile;
     std::vector<std::uint8_t> buffer;  // attached before open; its size is one refill
     std::uint32_t position = 0;
@@ -56,10 +59,10 @@ struct TextReader {
     const std::uint8_t* plain = noPlainBytes;
 
     // What nextCharInLine still owes of the line it is in.
-    std::uint64_t column = 0;        // codes delivered since the line began
-    std::uint8_t repeatCode = 0;     // owed: repeatCount more of repeatCode
+    std::uint64_t column = 0;     // codes delivered since the line began
+    std::uint8_t repeatCode = 0;  // owed: repeatCount more of repeatCode
     std::uint8_t repeatCount = 0;
-    bool hasLookahead = false;       // a character read past the one drawn
+    bool hasLookahead = false;  // a character read past the one drawn
     char32_t lookahead = 0;
 
     void open();

@@ -54,7 +54,9 @@ TEST(TextReaderLines, TheFirstCrOrLfDecidesWhatEndsALine) {
     // No line end: one line.
     EXPECT_EQ(linesOf("ab"), (Lines{"ab"}));
     EXPECT_EQ(linesOf(""), (Lines{}));
+    // clang-format off
     EXPECT_EQ(linesOf("ab\x1A" "cd\r\n"), (Lines{"ab"}));  // a stored 26 ends the file
+    // clang-format on
 }
 
 TEST(TextReaderLines, EveryReadThatConsumesTheFirstCrOrLfDecides) {
@@ -67,10 +69,12 @@ TEST(TextReaderLines, EveryReadThatConsumesTheFirstCrOrLfDecides) {
         Read read;
         bool lfEndsLines;
     };
+    // clang-format off
     const Case cases[] = {
         {"\ra\nb", readChar, false},  {"\r5 a\nb", readNumber, false}, {";\ra\nb", skipLine, false},
         {"\x1A" "a\nb", readChar, false}, {"\n5 a\nb", readNumber, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         OpenReader file(c.bytes);
         TextReader& r = file.reader;
@@ -79,15 +83,16 @@ TEST(TextReaderLines, EveryReadThatConsumesTheFirstCrOrLfDecides) {
             EXPECT_EQ(r.readNumber(), 5);
         }
         if (c.read == skipLine) r.skipLine();
-        while (!r.atFileEnd() && r.readChar() != 'a') {
-        }
+        while (!r.atFileEnd() && r.readChar() != 'a') {}
         EXPECT_EQ(r.atLineEnd(), c.lfEndsLines) << c.bytes;
         EXPECT_EQ(ioResult, 0);
     }
 }
 
 TEST(TextReaderLines, StoredEndMarkIsReadOnlyByReadChar) {
+    // clang-format off
     OpenReader file("a\x1A" "b");
+    // clang-format on
     TextReader& r = file.reader;
     EXPECT_EQ(r.readChar(), 'a');
     EXPECT_TRUE(r.atFileEnd());
@@ -119,6 +124,7 @@ struct NumberCase {
 };
 
 TEST(TextReaderNumbers, TokensAndTheirValues) {
+    // clang-format off
     const NumberCase cases[] = {
         {"5", 5, 0}, {"+5", 5, 0}, {"007", 7, 0}, {"$1F", 31, 0}, {"$1f", 31, 0}, {"-$10", -16, 0},
         {"-0", 0, 0}, {"2147483647", 2147483647, 0}, {"-2147483647", -2147483647, 0},
@@ -132,6 +138,7 @@ TEST(TextReaderNumbers, TokensAndTheirValues) {
         {"0000000000000000000000000000001x", 0, 106},
         {"00000000000000000000000000000001x", 1, 0},
     };
+    // clang-format on
     for (const NumberCase& c : cases) {
         OpenReader file(c.text);
         EXPECT_EQ(file.reader.readNumber(), c.value) << '"' << c.text << '"';
@@ -143,7 +150,9 @@ TEST(TextReaderNumbers, TokensAndTheirValues) {
 }
 
 TEST(TextReaderNumbers, SeparatorsAreEveryControlByteButTheEndMark) {
+    // clang-format off
     OpenReader file(std::string("1\t2\f3\0" "4\n5 \x1A 6", 12));
+    // clang-format on
     TextReader& r = file.reader;
     for (int expected : {1, 2, 3, 4, 5}) EXPECT_EQ(r.readNumber(), expected);
     EXPECT_EQ(r.readNumber(), 0);  // stops in front of the 26
@@ -263,6 +272,7 @@ struct DrawnCase {
 constexpr Encoding cp437 = Encoding::codePage437, utf8 = Encoding::utf8;
 
 TEST(TextReaderText, EncodingsTabsAndTheCodesEachLineDraws) {
+    // clang-format off
     const DrawnCase cases[] = {
         {"a CR LF text keeps its tab as code 9", "a\tb\r\n", cp437, {"a\tb"}},
         {"so does a text with no line end", "a\tb", cp437, {"a\tb"}},
@@ -289,8 +299,10 @@ TEST(TextReaderText, EncodingsTabsAndTheCodesEachLineDraws) {
          {"\xC0\xAF|\xE0\x9F\xBF|\xED\xA0\x80|\xF4\x90\x80\x80|\x80"}},
         {"the longest forms", "\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF\n", utf8, {"???"}},
     };
+    // clang-format on
     // Buffers of 1, 2, 3 and 5 bytes split characters, marks and line ends at refills.
-    for (const std::size_t bufferSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, textBufferSize}) {
+    for (const std::size_t bufferSize :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, textBufferSize}) {
         for (const DrawnCase& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(bufferSize));
             const DrawnText drawn = drawnText(c.bytes, bufferSize);

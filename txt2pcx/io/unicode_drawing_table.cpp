@@ -5,6 +5,7 @@
 
 namespace unicode_drawing {
 
+// clang-format off
 const std::uint8_t middleOf[544] = {
     0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 9, 10, 7, 7, 7, 7, 11, 12, 12, 12,
     12, 13, 14, 15, 16, 17, 12, 12, 18, 12, 12, 12, 12, 12, 12, 19, 7, 7, 20, 21, 12, 12, 12, 22,
@@ -1001,6 +1002,7 @@ const Composition compositions[42] = {
     {0x0075, 0x0341, 0x00FA, 163},  // u + U+0341 = ú
     {0x0079, 0x0308, 0x00FF, 152},  // y + U+0308 = ÿ
 };
+// clang-format on
 const std::size_t compositionCount = 42;
 
 }  // namespace unicode_drawing
