@@ -55,7 +55,8 @@ struct TextReader {
     Encoding encoding = Encoding::codePage437;
     bool utf8Possible = true;  // every byte so far is well-formed UTF-8
     bool sawHighByte = false;  // a byte of 128 or more so far
-    // Bytes that nextCharInLine hands on as they are, one column each (see plainBytes).
+    // Bytes that nextCharInLine hands on as they are, one column each (the tables in
+    // text_reader.cpp); settleReading picks the one of the text's reading.
     const std::uint8_t* plain = noPlainBytes;
 
     // What nextCharInLine still owes of the line it is in.
@@ -103,8 +104,9 @@ struct TextReader {
     std::uint64_t settleReading(const ColumnCounts& widest);
     // The next code of the line, one column; false at its end (nothing is consumed then).
     bool nextCharInLine(std::uint8_t& code) {
-        // The common character: a byte handed on as it is, from the buffer. A UTF-8
-        // character below 128 waits unless the byte after it can begin no mark.
+        // The common character: a byte handed on as it is, from the buffer (no failure can
+        // be pending: every read is checked). A UTF-8 character below 128 goes this way
+        // only when the byte after it is in the buffer and can begin no mark.
         if (repeatCount == 0 && !hasLookahead && position < fill) {
             const std::uint8_t next = buffer[position];
             const std::uint8_t kind = plain[next];
@@ -142,8 +144,8 @@ struct TextReader {
         }
         return next == physicalEnd || next == endMark;
     }
-    // Called for a byte consumed while the line ends are undecided. A consumed 26 ends
-    // the file for this rule: what follows it decides nothing.
+    // Called for a byte met while the line ends are undecided. A 26 that readChar
+    // consumes ends the file for this rule: what follows it decides nothing.
     void noteLineEnd(int consumed) {
         if (consumed == '\r' || consumed == endMark) lineEnds = LineEnds::cr;
         if (consumed == '\n') lineEnds = LineEnds::lf;
