@@ -27,8 +27,7 @@ PictureFormat pictureFormatFor(const std::string& pictureName) {
 
 void checkPictureSize(PictureFormat format, const ImageDescription& image) {
     switch (format) {
-    case PictureFormat::pcx:
-        return;
+    case PictureFormat::pcx: return;
     case PictureFormat::png:
         if (!pngCanHold(image)) raiseFatalError(rangeError);
         return;
@@ -38,34 +37,22 @@ void checkPictureSize(PictureFormat format, const ImageDescription& image) {
 void openPicture(PictureWriter& picture, const std::string& pictureName, const std::string& textName,
                  const ImageDescription& image) {
     switch (picture.format) {
-    case PictureFormat::pcx:
-        picture.pcx.open(pictureName, textName, image);
-        return;
-    case PictureFormat::png:
-        picture.png.open(pictureName, textName, image);
-        return;
+    case PictureFormat::pcx: picture.pcx.open(pictureName, textName, image); return;
+    case PictureFormat::png: picture.png.open(pictureName, textName, image); return;
     }
 }
 
 void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uint16_t* row,
                   std::uint32_t stampedCells) {
     switch (picture.format) {
-    case PictureFormat::pcx:
-        packer.packBandRow(row, stampedCells, picture.pcx);
-        return;
-    case PictureFormat::png:
-        packer.packBandRow(row, stampedCells, picture.png);
-        return;
+    case PictureFormat::pcx: packer.packBandRow(row, stampedCells, picture.pcx); return;
+    case PictureFormat::png: packer.packBandRow(row, stampedCells, picture.png); return;
     }
 }
 
 void closePicture(PictureWriter& picture) {
     switch (picture.format) {
-    case PictureFormat::pcx:
-        picture.pcx.close();
-        return;
-    case PictureFormat::png:
-        picture.png.close();
-        return;
+    case PictureFormat::pcx: picture.pcx.close(); return;
+    case PictureFormat::png: picture.png.close(); return;
     }
 }

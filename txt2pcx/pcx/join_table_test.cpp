@@ -46,9 +46,9 @@ TEST(JoinTable, Examples) {
     JoinTable table;
     table.build(11);  // rows of 3 bits and of 8
     EXPECT_EQ(table.join(0b1101, 0b101), 0b110101);
-    EXPECT_EQ(table.join(0b1101, 1), 0b1101);           // the empty string joins to nothing
-    EXPECT_EQ(table.join(511, 255), 65535);             // 8 + 7 ones: the largest entry
-    EXPECT_EQ(table.join(256, 128), 32768);             // 15 zeros
+    EXPECT_EQ(table.join(0b1101, 1), 0b1101);  // the empty string joins to nothing
+    EXPECT_EQ(table.join(511, 255), 65535);    // 8 + 7 ones: the largest entry
+    EXPECT_EQ(table.join(256, 128), 32768);    // 15 zeros
     EXPECT_EQ(table.join(0b1'1010'0101, 0b1'011), 0b1'1010'0101'011);
 }
 

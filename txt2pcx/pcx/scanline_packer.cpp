@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std::uint32_t cells,
-                           std::uint32_t dots) {
+void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std::uint32_t cells, std::uint32_t dots) {
     font = &cellFont;
     joinTable = &table;
     widthCells = cells;

@@ -147,7 +147,7 @@ void ScanlinePacker::packLines(Writer& out, std::uint32_t top) {
 // one repeated byte; others byte by byte, cell by cell. The bytes are those that joining
 // 8 dots at a time gives.
 template <unsigned cellBytes, class Line>
-void ScanlinePacker::putByteCells(Line& line, PatternRow value, std::uint32_t cells) {
+[[gnu::always_inline]] inline void ScanlinePacker::putByteCells(Line& line, PatternRow value, std::uint32_t cells) {
     const auto first = static_cast<std::uint8_t>(value & 0xFFu);
     if constexpr (cellBytes > 1) {
         // 0x010101 x the byte is the byte three times: the row of 24 dots it would be.
@@ -169,7 +169,8 @@ void ScanlinePacker::putByteCells(Line& line, PatternRow value, std::uint32_t ce
 // 0b101 (2 dots, 01) and 20 dots of 1: the byte 0xFD (111111 then 01), the byte 0xFF,
 // and pending 0b1111111 (6 dots of 1).
 template <class Line>
-void ScanlinePacker::putJoinedCells(Line& line, PatternRow value, std::uint32_t cells, unsigned& pending) const {
+[[gnu::always_inline]] inline void ScanlinePacker::putJoinedCells(Line& line, PatternRow value, std::uint32_t cells,
+                                                                  unsigned& pending) const {
     const unsigned dotWidth = font->dotWidth;
     const PatternRow marker = PatternRow{1} << dotWidth;
     if (value == marker || value == 2 * marker - 1) {

@@ -1,0 +1,79 @@
+// Files on Windows: whether two names are the same file, and the codes a failed open
+// or create reports.
+#include "file.h"
+
+#include <gtest/gtest.h>
+
+#include "directory.h"
+#include "scratch_folder_win32.h"
+
+namespace {
+
+// The scratch folder, current for each test, holds plan.txt, other.txt, sub\ and a
+// second name for plan.txt, made as a hard link.
+class File : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = makeScratchFolder(L"file");
+        std::filesystem::create_directories(folder / L"sub");
+        writeScratchFile(folder / L"plan.txt", "plan");
+        writeScratchFile(folder / L"other.txt", "plan");  // same bytes, another file
+        hardLinked = CreateHardLinkW((folder / L"linked.txt").c_str(), (folder / L"plan.txt").c_str(), nullptr) != 0;
+        root = utf8(folder);
+    }
+    static void TearDownTestSuite() { removeScratchFolder(folder); }
+
+    void SetUp() override {
+        startDir = platform::currentDirectory();
+        ASSERT_EQ(platform::changeDirectory(root), 0);
+    }
+    void TearDown() override { platform::changeDirectory(startDir); }
+
+    static inline std::filesystem::path folder;
+    static inline std::string root;
+    static inline bool hardLinked = false;
+    std::string startDir;
+};
+
+TEST_F(File, SameFileThroughTwoNames) {
+    using Names = std::pair<std::string, std::string>;
+    for (const auto& [first, second] :
+         {Names{"plan.txt", root + "\\plan.txt"}, Names{"plan.txt", "sub\\..\\PLAN.TXT"},
+          Names{"sub/../plan.txt", platform::fullPath("plan.txt")}, Names{"plan.txt", "plan.txt"}}) {
+        EXPECT_TRUE(platform::sameFile(first, second)) << first << " / " << second;
+        EXPECT_TRUE(platform::sameFile(second, first)) << second << " / " << first;
+    }
+    ASSERT_TRUE(hardLinked) << "CreateHardLinkW failed";
+    EXPECT_TRUE(platform::sameFile("linked.txt", root + "\\plan.txt"));
+}
+
+TEST_F(File, DifferentOrMissingFilesAreNotTheSame) {
+    using Names = std::pair<const char*, const char*>;
+    for (const auto& [first, second] :
+         {Names{"plan.txt", "other.txt"}, Names{"plan.txt", "sub"}, Names{"plan.txt", "absent.txt"},
+          Names{"absent.txt", "absent.txt"}, Names{"absent.txt", "sub\\absent.txt"}}) {
+        EXPECT_FALSE(platform::sameFile(first, second)) << first << " / " << second;
+        EXPECT_FALSE(platform::sameFile(second, first)) << second << " / " << first;
+    }
+}
+
+// The codes behind "File not found", "Path not found" and "File access denied".
+TEST_F(File, FailedOpenAndCreateCodes) {
+    platform::FileHandle handle = platform::noFile;
+    EXPECT_EQ(platform::openForReading("absent.txt", handle), 2);
+    const struct {
+        const char* name;
+        int openCode;
+        int createCode;
+    } table[] = {
+        {"absent\\plan.txt", 3, 3},
+        {"plan.txt\\x.txt", 3, 3},
+        {"sub", 5, 5},
+    };
+    for (const auto& [name, openCode, createCode] : table) {
+        EXPECT_EQ(platform::openForReading(name, handle), openCode) << name;
+        EXPECT_EQ(platform::createFile(name, handle), createCode) << name;
+    }
+}
+
+}  // namespace
