@@ -29,22 +29,26 @@ void fillPcxHeader(std::uint8_t (&header)[pcxHeaderSize], const ImageDescription
 // end. PcxWriter::beginLine hands it out fresh for a scanline and PcxWriter::endLine takes
 // it back. The encoding loop: scripts/bench.sh measures it; benchmark any change.
 struct RunEncoder {
-    std::uint8_t* lineBuffer = nullptr;  // 2 x bytesPerLine: no byte costs more than two
-    std::uint32_t writePos = 0;          // first used byte; moves from the end towards 0
-    std::uint8_t runByte = 0;            // already in lineBuffer at writePos
-    std::uint8_t runLength = 0;          // 0..63; its count byte is not written yet
+    // 2 x bytesPerLine, no byte costing more than two, and one byte in front of them, so
+    // that the stores below never need a test; the line ends at the buffer's end.
+    std::uint8_t* lineBuffer = nullptr;
+    std::uint32_t writePos = 0;  // first used byte; moves from the end towards the start
+    std::uint8_t runByte = 0;    // already in lineBuffer at writePos
+    std::uint8_t runLength = 0;  // 0..63; its count byte is not written yet
 
     // The next byte of the scanline, the rightmost first. Seventy equal bytes 0x55 come
     // out as 0xC7 0x55 0xFF 0x55: the run is cut into 63s from its right end.
     void putByte(std::uint8_t b) {
-        if (b == runByte && runLength > 0 && runLength < 63) {
-            ++runLength;
-            return;
-        }
-        endRun();
+        // Without a branch, since a picture's bytes are no pattern a predictor learns:
+        // both stores happen, and writePos only moves over what a run's end and a new
+        // run's byte need. The run goes on when b is its byte and it has room (1..62).
+        const bool goesOn = b == runByte && static_cast<unsigned>(runLength - 1) < 62u;
+        lineBuffer[writePos - 1] = static_cast<std::uint8_t>(0xC0 + runLength);
+        writePos -= static_cast<std::uint32_t>(!goesOn && (runLength > 1 || runByte >= 0xC0));
+        lineBuffer[writePos - 1] = b;
+        writePos -= static_cast<std::uint32_t>(!goesOn);
         runByte = b;
-        lineBuffer[--writePos] = b;
-        runLength = 1;
+        runLength = static_cast<std::uint8_t>(goesOn ? runLength + 1 : 1);
     }
 
     // The same as count calls of putByte(b).
@@ -66,8 +70,12 @@ struct RunEncoder {
 
     // The count byte lands in front of the run's data byte, written when the run began.
     // An empty run (runLength 0, runByte 0) writes nothing.
+    // The count byte is stored whether it is needed or not, and only kept (writePos moved
+    // over it) when it is. The store lands in the byte in front of the used part, which
+    // a later byte overwrites or endLine leaves out.
     void endRun() {
-        if (runLength > 1 || runByte >= 0xC0) lineBuffer[--writePos] = static_cast<std::uint8_t>(0xC0 + runLength);
+        lineBuffer[writePos - 1] = static_cast<std::uint8_t>(0xC0 + runLength);
+        writePos -= static_cast<std::uint32_t>(runLength > 1 || runByte >= 0xC0);
     }
 };
 
@@ -82,7 +90,7 @@ struct PcxWriter {
 
     // The run state of the next scanline: no run yet, the line buffer empty. The caller
     // puts the scanline's bytes into it, the rightmost first, and hands it to endLine.
-    RunEncoder beginLine() { return RunEncoder{lineBuffer.data(), 2 * bytesPerLine, 0, 0}; }
+    RunEncoder beginLine() { return RunEncoder{lineBuffer.data(), 2 * bytesPerLine + 1, 0, 0}; }
 
     // Takes the scanline's run state back, ends its run and writes the encoded line in
     // one write.
