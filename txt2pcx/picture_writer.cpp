@@ -22,12 +22,15 @@ bool endsWithIgnoringCase(const std::string& name, const char* tail) {
 }  // namespace
 
 PictureFormat pictureFormatFor(const std::string& pictureName) {
-    return endsWithIgnoringCase(pictureName, ".png") ? PictureFormat::png : PictureFormat::pcx;
+    if (endsWithIgnoringCase(pictureName, ".png")) return PictureFormat::png;
+    if (endsWithIgnoringCase(pictureName, ".svg")) return PictureFormat::svg;
+    return PictureFormat::pcx;
 }
 
 void checkPictureSize(PictureFormat format, const ImageDescription& image) {
     switch (format) {
     case PictureFormat::pcx:
+    case PictureFormat::svg:  // a document of 0 dots either way is valid SVG, and empty
         return;
     case PictureFormat::png:
         if (!pngCanHold(image)) raiseFatalError(rangeError);
@@ -44,6 +47,9 @@ void openPicture(PictureWriter& picture, const std::string& pictureName, const s
     case PictureFormat::png:
         picture.png.open(pictureName, textName, image);
         return;
+    case PictureFormat::svg:
+        picture.svg.open(pictureName, textName, image);
+        return;
     }
 }
 
@@ -55,6 +61,9 @@ void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uin
     case PictureFormat::png:
         packer.packBandRow(row, picture.png);
         return;
+    case PictureFormat::svg:
+        packer.packBandRow(row, picture.svg);
+        return;
     }
 }
 
@@ -65,6 +74,9 @@ void closePicture(PictureWriter& picture) {
         return;
     case PictureFormat::png:
         picture.png.close();
+        return;
+    case PictureFormat::svg:
+        picture.svg.close();
         return;
     }
 }
