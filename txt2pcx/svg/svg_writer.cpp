@@ -60,6 +60,7 @@ void SvgWriter::open(const std::string& svgName, const std::string& textName, co
 // The run matching nothing above begins a rectangle (its top, this scanline, is set
 // already); the open run matching nothing below ends its rectangle here.
 void SvgWriter::endLine(SvgLine line) {
+    if (line.inRun != 0) line.turnAt(0);  // a run that reaches the first dot
     std::uint32_t first = 0;
     if (line.count > 0 && line.runs[0].left == line.runs[0].right) first = 1;
     InkRun* const below = line.runs;
