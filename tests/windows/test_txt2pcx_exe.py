@@ -322,6 +322,18 @@ class Rendering(unittest.TestCase):
                 self.assertEqual((host[0], host[2][:8]), (0, b"\x89PNG\r\n\x1a\n"))
                 self.assertEqual(exe, host)
 
+    def test_svg_pictures_of_the_examples(self):
+        examples = os.path.join(SOURCE_DIR, "examples")
+        for name in sorted(os.listdir(examples)):
+            if not name.endswith(".txt"):
+                continue
+            for extra in [(), ("/i",)]:
+                with self.subTest(example=name, extra=extra):
+                    host, exe = self.both(os.path.join(examples, name),
+                                          os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def"), *extra, picture=".svg")
+                    self.assertEqual((host[0], host[2][:5]), (0, b"<svg "))
+                    self.assertEqual(exe, host)
+
     def test_the_golden_pictures(self):
         golden = os.path.join(SOURCE_DIR, "tests", "e2e", "golden")
         for name in sorted(os.listdir(golden)):
@@ -350,6 +362,7 @@ class Rendering(unittest.TestCase):
         # A 64 KB tmpfs, mounted where the Wine server sees it too (the server, not the
         # program, may be the one that opens the file). The PNG picture's write fails
         # inside libpng's call of ours. Random strokes, so the PNG is larger than 64 KB.
+        # The SVG document's start is 180 bytes or more.
         small = os.path.join(self.work, "small")
         os.makedirs(small)
         Mount(self, small, "-t", "tmpfs", "-o", "size=64k", "tmpfs")
@@ -357,7 +370,7 @@ class Rendering(unittest.TestCase):
         write(os.path.join(self.work, "t.txt"),
               b"".join(bytes(picker.choice(b"-|+ ") for _ in range(300)) + b"\r\n" for _ in range(300)))
         font = os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def")
-        for picture, header_size in ((".pcx", 128), (".png", 8)):
+        for picture, header_size in ((".pcx", 128), (".png", 8), (".svg", 180)):
             with self.subTest(picture=picture):
                 whole = os.path.join(self.work, "whole" + picture)
                 size_report = subprocess.run([HOST, "t.txt", whole, font], cwd=self.work, capture_output=True).stdout
