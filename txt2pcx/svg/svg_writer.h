@@ -30,10 +30,11 @@
 #include "picture_file.h"
 
 // Ink dots left .. right - 1 of one scanline, part of a rectangle begun in scanline top.
+// 16 bits each: a picture has at most 65535 dots each way.
 struct InkRun {
-    std::uint32_t left = 0;
-    std::uint32_t right = 0;
-    std::uint32_t top = 0;
+    std::uint16_t left = 0;
+    std::uint16_t right = 0;
+    std::uint16_t top = 0;
 };
 
 // The run state of one scanline: its ink runs, found right to left. A dot edge is the
@@ -79,7 +80,8 @@ struct SvgLine {
     // A run edge at x: the run being followed ends there, or a new one begins.
     void turnAt(std::uint32_t x) {
         if (inRun != 0) {
-            runs[count++] = InkRun{x, runRight, top};
+            runs[count++] = InkRun{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(runRight),
+                                   static_cast<std::uint16_t>(top)};
         } else {
             runRight = x;
         }
