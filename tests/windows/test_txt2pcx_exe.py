@@ -362,7 +362,7 @@ class Rendering(unittest.TestCase):
         # A 64 KB tmpfs, mounted where the Wine server sees it too (the server, not the
         # program, may be the one that opens the file). The PNG picture's write fails
         # inside libpng's call of ours. Random strokes, so the PNG is larger than 64 KB.
-        # The SVG document's start is 180 bytes or more.
+        # The SVG document's start (the svg and rect elements) is 186 bytes here.
         small = os.path.join(self.work, "small")
         os.makedirs(small)
         Mount(self, small, "-t", "tmpfs", "-o", "size=64k", "tmpfs")
@@ -370,7 +370,7 @@ class Rendering(unittest.TestCase):
         write(os.path.join(self.work, "t.txt"),
               b"".join(bytes(picker.choice(b"-|+ ") for _ in range(300)) + b"\r\n" for _ in range(300)))
         font = os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def")
-        for picture, header_size in ((".pcx", 128), (".png", 8), (".svg", 180)):
+        for picture, header_size in ((".pcx", 128), (".png", 8), (".svg", 186)):
             with self.subTest(picture=picture):
                 whole = os.path.join(self.work, "whole" + picture)
                 size_report = subprocess.run([HOST, "t.txt", whole, font], cwd=self.work, capture_output=True).stdout
