@@ -3,6 +3,8 @@
 // Linux console's font ioctls), chosen by the build.
 #pragma once
 
+// The C header and its names: the DOS build is freestanding, and <cstdint> would pull
+// in the host C library's headers there. Host code includes <cstdint> and says std::.
 #include <stdint.h>
 
 // Set video mode (AH = 00h): mode 3 is 80 by 25 colour text, and the screen is
@@ -14,5 +16,5 @@ void videoLoadRomFont8x8(uint8_t block);
 
 // Load user character patterns (AX = 1100h): count patterns of bytesPerPattern bytes
 // each, for the character codes firstCode, firstCode + 1, ..., from patterns.
-void videoLoadUserPatterns(uint8_t block, uint8_t bytesPerPattern, uint16_t count,
-                           uint16_t firstCode, const uint8_t* patterns);
+void videoLoadUserPatterns(uint8_t block, uint8_t bytesPerPattern, uint16_t count, uint16_t firstCode,
+                           const uint8_t* patterns);

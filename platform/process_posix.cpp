@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "directory.h"
+
 namespace platform {
 
 namespace {
@@ -18,20 +20,11 @@ bool isExecutableFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    std::vector<char> buffer(PATH_MAX);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) return path;
-    std::string dir = buffer.data();
-    if (dir != "/") dir += '/';
-    return dir + path;
-}
-
 // argv[0] as the shell found it: a name with a '/' is relative to the working
 // directory, a bare name was looked up through PATH.
 std::string resolveArgv0(const char* argv0) {
     const std::string name = argv0 != nullptr ? argv0 : "";
-    if (name.empty() || name.find('/') != std::string::npos) return absolute(name);
+    if (name.empty() || name.find('/') != std::string::npos) return fullPath(name);
     const char* pathVariable = std::getenv("PATH");
     std::string_view path = pathVariable != nullptr ? pathVariable : "";
     while (true) {
@@ -39,11 +32,11 @@ std::string resolveArgv0(const char* argv0) {
         // An empty entry of PATH is the working directory.
         const std::string_view dir = colon == 0 || path.empty() ? std::string_view(".") : path.substr(0, colon);
         const std::string candidate = std::string(dir).append("/").append(name);
-        if (isExecutableFile(candidate)) return absolute(candidate);
+        if (isExecutableFile(candidate)) return fullPath(candidate);
         if (colon == std::string_view::npos) break;
         path.remove_prefix(colon + 1);
     }
-    return absolute(name);
+    return fullPath(name);
 }
 
 extern "C" void onInterrupt(int) { _exit(255); }
@@ -54,7 +47,12 @@ std::string ownPath(const char* argv0) {
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (n > 0) return std::string(buffer.data(), static_cast<std::size_t>(n));
-    return resolveArgv0(argv0);
+    // Without /proc: argv[0] as the shell found it, with its links resolved like
+    // /proc/self/exe's, so that a program started through a link (bin/txt2pcx) still
+    // finds its definition files beside the real file.
+    const std::string path = resolveArgv0(argv0);
+    if (realpath(path.c_str(), buffer.data()) != nullptr) return buffer.data();
+    return path;
 }
 
 std::vector<std::string> commandParameters(int argc, char** argv) {
@@ -69,6 +67,9 @@ void installInterruptHandling() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A file that reaches the process's size limit (ulimit -f) fails its write with
+    // EFBIG, reported as a short write, instead of ending the process without a line.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace platform

@@ -30,8 +30,7 @@ PictureFormat pictureFormatFor(const std::string& pictureName) {
 void checkPictureSize(PictureFormat format, const ImageDescription& image) {
     switch (format) {
     case PictureFormat::pcx:
-    case PictureFormat::svg:  // a document of 0 dots either way is valid SVG, and empty
-        return;
+    case PictureFormat::svg: return;  // a document of 0 dots either way is valid SVG, and empty
     case PictureFormat::png:
         if (!pngCanHold(image)) raiseFatalError(rangeError);
         return;
@@ -41,42 +40,24 @@ void checkPictureSize(PictureFormat format, const ImageDescription& image) {
 void openPicture(PictureWriter& picture, const std::string& pictureName, const std::string& textName,
                  const ImageDescription& image) {
     switch (picture.format) {
-    case PictureFormat::pcx:
-        picture.pcx.open(pictureName, textName, image);
-        return;
-    case PictureFormat::png:
-        picture.png.open(pictureName, textName, image);
-        return;
-    case PictureFormat::svg:
-        picture.svg.open(pictureName, textName, image);
-        return;
+    case PictureFormat::pcx: picture.pcx.open(pictureName, textName, image); return;
+    case PictureFormat::png: picture.png.open(pictureName, textName, image); return;
+    case PictureFormat::svg: picture.svg.open(pictureName, textName, image); return;
     }
 }
 
 void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uint16_t* row) {
     switch (picture.format) {
-    case PictureFormat::pcx:
-        packer.packBandRow(row, picture.pcx);
-        return;
-    case PictureFormat::png:
-        packer.packBandRow(row, picture.png);
-        return;
-    case PictureFormat::svg:
-        packer.packBandRow(row, picture.svg);
-        return;
+    case PictureFormat::pcx: packer.packBandRow(row, picture.pcx); return;
+    case PictureFormat::png: packer.packBandRow(row, picture.png); return;
+    case PictureFormat::svg: packer.packBandRow(row, picture.svg); return;
     }
 }
 
 void closePicture(PictureWriter& picture) {
     switch (picture.format) {
-    case PictureFormat::pcx:
-        picture.pcx.close();
-        return;
-    case PictureFormat::png:
-        picture.png.close();
-        return;
-    case PictureFormat::svg:
-        picture.svg.close();
-        return;
+    case PictureFormat::pcx: picture.pcx.close(); return;
+    case PictureFormat::png: picture.png.close(); return;
+    case PictureFormat::svg: picture.svg.close(); return;
     }
 }

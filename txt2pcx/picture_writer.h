@@ -1,8 +1,9 @@
 // The picture file in the format its name asks for: PNG when the name ends in ".png" in
-// any case, SVG when it ends in ".svg" in any case, PCX otherwise. Every writer takes the same ImageDescription and the same
-// scanline bytes from the packer; the driver picks the format, and each operation here
-// hands on to the one writer of that format. Another format is another enum value, its
-// writer's record below and one case in each switch of picture_writer.cpp.
+// any case, SVG when it ends in ".svg" in any case, PCX otherwise. Every writer takes the
+// same ImageDescription and the same scanline bytes from the packer; the driver picks the
+// format, and each operation here hands on to the one writer of that format. Another
+// format is another enum value, its writer's record below and one case in each switch of
+// picture_writer.cpp.
 #pragma once
 #include <cstdint>
 #include <string>

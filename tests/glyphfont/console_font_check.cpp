@@ -3,6 +3,7 @@
 //   FONT width height count, then GLYPH position hex-rows for each glyph (32 rows),
 //   MAP unicode position for each entry of the Unicode map,
 //   SIZE columns rows, SCREEN nonblank-cells cursor-column cursor-row.
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -11,8 +12,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: console_font_check TTY VCSA\n");
         return 2;
@@ -49,8 +49,7 @@ int main(int argc, char** argv)
         std::perror("GIO_UNIMAP");
         return 1;
     }
-    for (unsigned i = 0; i < map.entry_ct; ++i)
-        std::printf("MAP %u %u\n", entries[i].unicode, entries[i].fontpos);
+    for (unsigned i = 0; i < map.entry_ct; ++i) std::printf("MAP %u %u\n", entries[i].unicode, entries[i].fontpos);
 
     winsize size{};
     if (ioctl(console, TIOCGWINSZ, &size) != 0) {
@@ -73,8 +72,7 @@ int main(int argc, char** argv)
         return 1;
     }
     unsigned nonblank = 0;
-    for (size_t i = 0; i < cells.size(); i += 2)
-        nonblank += cells[i] != ' ';
+    for (std::size_t i = 0; i < cells.size(); i += 2) nonblank += cells[i] != ' ';
     std::printf("SCREEN %u %u %u\n", nonblank, header[2], header[3]);
     std::printf("END\n");
     return 0;

@@ -2,8 +2,7 @@
 // packing loops are in the header, one copy for each picture writer.
 #include "scanline_packer.h"
 
-void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std::uint32_t cells,
-                           std::uint32_t dots) {
+void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std::uint32_t cells, std::uint32_t dots) {
     font = &cellFont;
     joinTable = &table;
     widthCells = cells;

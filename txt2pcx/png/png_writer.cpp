@@ -28,8 +28,9 @@ constexpr int smallPictureLevel = 6;
 constexpr int largePictureLevel = 1;
 constexpr int compressionStrategy = Z_DEFAULT_STRATEGY;
 constexpr int rowFilter = PNG_FILTER_NONE;
-// libpng writes each chunk in several small pieces; they reach the file in blocks.
-constexpr std::size_t blockSize = 65536;
+// libpng writes each chunk in several small pieces; they reach the file in blocks. A
+// block of 64 KB added 64 KB to the peak memory of large pictures and saved no time.
+constexpr std::size_t blockSize = 16384;
 
 // Every callback's pointer is the PngWriter that open handed to libpng.
 PngWriter& writerAt(void* pointer) { return *static_cast<PngWriter*>(pointer); }

@@ -103,7 +103,9 @@ TEST(PngWriter, ANameThatCannotBeWrittenIsFatalAndNamesThePngFile) {
             EXPECT_EQ(error.code, c.code);
             EXPECT_EQ(currentFileName, &c.pngName);
         }
+        // A failed run ends the process; here the test lets go of what it held.
         if (writer.file.handle != platform::noFile) platform::closeFile(writer.file.handle);
+        if (writer.png != nullptr) png_destroy_write_struct(&writer.png, &writer.info);
     }
 }
 
