@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/deps/build.list
 scripts/build.sh build -DTXT2PCX_TESTS=OFF
-mkdir -p docs/images out
+mkdir -p docs/images
 for text in examples/*.txt; do
   build/txt2pcx/txt2pcx "$text" "docs/images/$(basename "$text" .txt).svg" >/dev/null
 done
@@ -14,6 +14,5 @@ for name in boxes network; do
   build/txt2pcx/txt2pcx "examples/$name.txt" "docs/images/$name-square.svg" square.def >/dev/null
 done
 # glyphfont's demonstration (UTF-8) as txt2pcx draws it, white on black like the screen.
-/usr/bin/python3 tools/to_cp437.py docs/glyphfont-demo.txt out/glyphfont-demo.txt
-build/txt2pcx/txt2pcx out/glyphfont-demo.txt docs/images/glyphfont-demo.svg /i >/dev/null
+build/txt2pcx/txt2pcx docs/glyphfont-demo.txt docs/images/glyphfont-demo.svg /i >/dev/null
 ls docs/images/*.svg
