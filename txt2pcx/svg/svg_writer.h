@@ -12,7 +12,7 @@
 //   <svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="16px" height="8px"
 //        viewBox="0 0 16 8" shape-rendering="crispEdges">            (one line)
 //   <rect width="16" height="8" fill="#fff"/>
-//   <path fill="#000" d="m2 1h3v6h-3m9-6h3v2h-3"/>
+//   <path fill="#000" d="m11 1h3v2h-3m-9-2h3v6h-3"/>
 //   </svg>
 // A rectangle of w x h dots at x, y is "m dx dy h w v h h -w": a move from where the
 // one before ended (its bottom left corner, or 0 0 for the first of a path) to its top
@@ -53,7 +53,8 @@ struct SvgLine {
     // differs from the one on its right: t has bit i set where bit i differs from bit
     // i - 1 (bit -1 being the dot right of the byte), and each such bit is a run's
     // edge at edge - i. 0x3C after a paper dot is t = 0x44: a run from edge - 2 leftwards
-    // to edge - 6. The rest of the byte costs nothing.
+    // to edge - 6. The rest of the byte costs nothing. The run-finding loop:
+    // scripts/bench.sh measures it; benchmark any change.
     void putByte(std::uint8_t b) {
         const std::uint32_t dots = b ^ flip;
         std::uint32_t t = (dots ^ ((dots << 1) | inRun)) & 0xFFu;
