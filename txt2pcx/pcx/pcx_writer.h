@@ -30,7 +30,7 @@ void fillPcxHeader(std::uint8_t (&header)[pcxHeaderSize], const ImageDescription
 // it back. The encoding loop: scripts/bench.sh measures it; benchmark any change.
 struct RunEncoder {
     // 2 x bytesPerLine, no byte costing more than two, and one byte in front of them, so
-    // that the stores below never need a test; the line ends at the buffer's end.
+    // that ending a run needs no test; the line ends at the buffer's end.
     std::uint8_t* lineBuffer = nullptr;
     std::uint32_t writePos = 0;  // first used byte; moves from the end towards the start
     std::uint8_t runByte = 0;    // already in lineBuffer at writePos
@@ -39,16 +39,14 @@ struct RunEncoder {
     // The next byte of the scanline, the rightmost first. Seventy equal bytes 0x55 come
     // out as 0xC7 0x55 0xFF 0x55: the run is cut into 63s from its right end.
     void putByte(std::uint8_t b) {
-        // Without a branch, since a picture's bytes are no pattern a predictor learns:
-        // both stores happen, and writePos only moves over what a run's end and a new
-        // run's byte need. The run goes on when b is its byte and it has room (1..62).
-        const bool goesOn = b == runByte && static_cast<unsigned>(runLength - 1) < 62u;
-        lineBuffer[writePos - 1] = static_cast<std::uint8_t>(0xC0 + runLength);
-        writePos -= static_cast<std::uint32_t>(!goesOn && (runLength > 1 || runByte >= 0xC0));
-        lineBuffer[writePos - 1] = b;
-        writePos -= static_cast<std::uint32_t>(!goesOn);
+        if (b == runByte && runLength > 0 && runLength < 63) {
+            ++runLength;
+            return;
+        }
+        endRun();
         runByte = b;
-        runLength = static_cast<std::uint8_t>(goesOn ? runLength + 1 : 1);
+        lineBuffer[--writePos] = b;
+        runLength = 1;
     }
 
     // The same as count calls of putByte(b).
