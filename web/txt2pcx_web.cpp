@@ -2,10 +2,11 @@
 // in-memory file system, with standard output taken into a file the page reads back.
 //
 // The page makes the folder /diagram, writes the text to /diagram/diagram.txt and
-// calls renderDiagram; the run is the command line
-// `txt2pcx diagram.txt diagram.<ext> DEFFILE [/i]` started in /diagram, with the program and its definition files in /txt2pcx. Afterwards the
-// report (the three size lines, or the error line, CR LF) and the picture's bytes are
-// there to be taken until the next run.
+// calls renderDiagram: that is the command line
+// `txt2pcx diagram.txt diagram.<ext> DEFFILE [/i]` started in /diagram, with the
+// program and its definition files in /txt2pcx. Afterwards the report (the three size
+// lines, or the error line, CR LF) and the picture's bytes are there to be taken until
+// the next run.
 #include <cstdint>
 #include <fcntl.h>
 #include <string>
