@@ -132,9 +132,13 @@ async function typeDiagram(page) {
   await clickToolbar(page, "│");
   await page.keyboard.type("\n+--+    ");
   await clickToolbar(page, "└──┘");
-  await page.keyboard.type("\n  \\ ");
+  // Back into the line: the toolbar inserts where the cursor is, not at the end.
+  await page.keyboard.type("\n  \\  /");
+  await page.keyboard.press("ArrowLeft");
+  await page.keyboard.press("ArrowLeft");
   await clickToolbar(page, "Θ");
-  await page.keyboard.type(" /\n");
+  await page.keyboard.press("End");
+  await page.keyboard.type("\n");
 }
 
 let copiedAddress;
