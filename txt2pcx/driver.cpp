@@ -90,6 +90,11 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     txt2pcx.programDir = std::move(names.programDir);
     txt2pcx.defFileName = std::move(names.defFileName);
 
+    if (parameters.size() == 1 && parameters[0] == "--version") {
+        writeLine("txt2pcx " TXT2PCX_VERSION);
+        flushOutput();
+        return 0;
+    }
     if (parameters.size() < 2) {
         writeLine("Syntax:");
         writeLine("  " + txt2pcx.programName + " infile.txt pcxfile.pcx [deffile.def] [/i]");

@@ -14,7 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from fault_support import Mount  # noqa: E402
-from command_line_cases import PARAMETER_ERROR, USAGE, check_parameter_row, font_of_width, parameter_rows  # noqa: E402
+from command_line_cases import PARAMETER_ERROR, check_parameter_row, font_of_width, parameter_rows, short_command_lines  # noqa: E402
 from support import DEMO_FONT, SOURCE_DIR, read, remove_all_but, report, scratch, write  # noqa: E402
 from wine import WinePrefix, windows_path  # noqa: E402
 
@@ -62,9 +62,10 @@ class CommandLine(unittest.TestCase):
     def run_here(self, *parameters, cwd=None):
         return wine.run(self.program, *parameters, cwd=cwd or self.work)
 
-    def test_syntax_lines(self):
-        self.assertEqual(self.run_here(), (0, USAGE, b""))
-        self.assertEqual(self.run_here("plan"), (0, USAGE, b""))
+    def test_syntax_lines_and_version(self):
+        for parameters, status, out in short_command_lines():
+            with self.subTest(parameters=parameters):
+                self.assertEqual(self.run_here(*parameters), (status, out, b""))
         for name, shown in [("Draw.it", b"DRAW"), ("TXT2PCX.EXE", b"TXT2PCX"), ("my.tool.exe", b"MY.TOOL")]:
             with self.subTest(name=name):
                 renamed = install_exe(self.bin, name=name)
