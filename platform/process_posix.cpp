@@ -74,6 +74,9 @@ void installInterruptHandling() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A file that reaches the process's size limit (ulimit -f) fails its write with
+    // EFBIG, reported as a short write, instead of ending the process without a line.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace platform
