@@ -35,10 +35,13 @@ const defFiles = fs.readdirSync(path.join(sourceDir, "txt2pcx")).filter(name => 
 
 test("every example, definition file and invert gives the native report and picture", () => {
   assert.ok(defFiles.includes("txt2pcx.def") && defFiles.includes("square.def"), `${defFiles}`);
-  const texts = fs.readdirSync(examples).filter(name => name.endsWith(".txt"));
-  assert.ok(texts.length >= 5);
-  for (const name of texts) {
-    const bytes = fs.readFileSync(path.join(examples, name));
+  // The code page 437 examples and their UTF-8 copies.
+  const texts = [examples, path.join(examples, "utf8")].flatMap(
+    folder => fs.readdirSync(folder).filter(name => name.endsWith(".txt")).map(name => path.join(folder, name)));
+  assert.ok(texts.length >= 7);
+  for (const file of texts) {
+    const name = path.relative(examples, file);
+    const bytes = fs.readFileSync(file);
     for (const defFile of defFiles) {
       for (const invert of [false, true]) {
         for (const pictureName of ["diagram.png", "diagram.pcx"]) {
