@@ -226,6 +226,7 @@ test("the example diagram, and the screenshot of the page", async () => {
   const { state } = await expectNativePicture(page, "example");
   assert.match(state.text, /┌/, "the example is a box-drawing diagram");
   fs.mkdirSync(path.dirname(screenshotPath), { recursive: true });
+  await page.setViewport({ width: 1100, height: 500 });  // the whole page, no more
   await page.screenshot({ path: screenshotPath, fullPage: true });
   await page.close();
 });
