@@ -124,4 +124,50 @@ TEST(ComputeCanvasGeometry, EmptyTextsBoundsAndRefusals) {
     }
 }
 
+// The writers' record: the size, and one character or line advance per 1/20 inch from the
+// definition file's pitches, never from the band rows drawn after the last line.
+TEST(DescribeImage, SizeAndResolution) {
+    CellFont font;
+    font.pitch = {255, 2};
+    font.dotWidth = 15;
+    font.dotHeight = 7;
+    CanvasGeometry g;
+    g.widthDots = 13;
+    g.heightDots = 20;
+    g.heightCells = 99;
+    const ImageDescription image = describeImage(g, font);
+    EXPECT_EQ(image.widthDots, 13u);
+    EXPECT_EQ(image.heightDots, 20u);
+    EXPECT_EQ(image.hDotsPerInch, 76500u);  // exact; the PCX header keeps 10,964
+    EXPECT_EQ(image.vDotsPerInch, 280u);
+}
+
 }  // namespace
+
+// The ink is the dot value other than the paper's, which is the top left dot that a
+// cell of sum 0 shows: its set's first row, or blankRow when that set has no rows.
+TEST(DescribeImage, TheInkIsTheValueOtherThanTheEmptyCellsTopLeftDot) {
+    struct InkCase {
+        const char* name;
+        std::vector<PatternRow> emptyCellRows;  // rows of the set of cell sum 0, ending in 0
+        PatternRow blankRow;
+        std::uint32_t inkDot;
+    };
+    const std::vector<InkCase> cases = {
+        {"white paper, as the shipped files", {0b1111, 0b1111, 0}, 0b1000, 0},
+        {"black paper", {0b1000, 0b1000, 0}, 0b1000, 1},
+        {"only the top left dot counts", {0b1011, 0b1111, 0}, 0b1000, 1},
+        {"a set without rows shows blankRow", {0}, 0b1000, 1},
+        {"a set without rows under invert", {0}, 0b1111, 0},
+    };
+    for (const InkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellFont font;
+        font.dotWidth = 3;
+        font.dotHeight = 2;
+        font.blankRow = c.blankRow;
+        font.patternSetTable = {PatternSet{{0b1000, 0}}, PatternSet{c.emptyCellRows}};
+        font.codeMap[0] = 1;
+        EXPECT_EQ(describeImage(CanvasGeometry{}, font).inkDot, c.inkDot);
+    }
+}
