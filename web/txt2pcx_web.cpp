@@ -43,7 +43,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 
 extern "C" {
 
-// Runs txt2pcx once. pictureName is "diagram.pcx" or "diagram.png"; defFile is a
+// Runs txt2pcx once. pictureName is "diagram.png", ".svg" or ".pcx"; defFile is a
 // definition file beside the program ("txt2pcx.def", "square.def"). Returns the exit
 // status; a picture is kept only from a run that finished it (status 0).
 int renderDiagram(const char* pictureName, const char* defFile, int invert) {

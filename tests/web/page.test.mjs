@@ -52,14 +52,13 @@ async function pageState(page) {
       report: document.getElementById("report").textContent,
       status: Number(document.body.dataset.status),
       pictureShown: !picture.hidden && picture.hasAttribute("src"),
-      pngHref: link("download-png"),
-      pcxHref: link("download-pcx"),
+      links: ["download-png", "download-svg", "download-pcx"].map(link),
     };
   });
 }
 
 // The picture's dots read back through a canvas (red channel: 0 black, 255 white), and
-// the bytes behind the two download links.
+// the bytes behind the three download links.
 async function pageOutput(page) {
   const out = await page.evaluate(async () => {
     const picture = document.getElementById("picture");
@@ -79,10 +78,12 @@ async function pageOutput(page) {
     const download = async id =>
       base64(new Uint8Array(await (await fetch(document.getElementById(id).href)).arrayBuffer()));
     return { width: canvas.width, height: canvas.height, dots: base64(dots),
-             png: await download("download-png"), pcx: await download("download-pcx") };
+             png: await download("download-png"), svg: await download("download-svg"),
+             pcx: await download("download-pcx") };
   });
-  return { width: out.width, height: out.height, dots: Buffer.from(out.dots, "base64"),
-           png: Buffer.from(out.png, "base64"), pcx: Buffer.from(out.pcx, "base64") };
+  const bytes = text => Buffer.from(text, "base64");
+  return { width: out.width, height: out.height, dots: bytes(out.dots),
+           png: bytes(out.png), svg: bytes(out.svg), pcx: bytes(out.pcx) };
 }
 
 function nativeOptions(state) {
@@ -90,13 +91,13 @@ function nativeOptions(state) {
 }
 
 // The page shows what the native program makes of the same UTF-8 text: its report
-// lines, its PNG's dots (decoded by Pillow) and its PNG and PCX files byte for byte.
+// lines, its PNG's dots (decoded by Pillow) and its PNG, SVG and PCX files byte for byte.
 async function expectNativePicture(page, label) {
   await waitForPicture(page);
   const state = await pageState(page);
   const textBytes = Buffer.from(state.text, "utf8");
-  const png = runNative(textBytes, nativeOptions(state));
-  const pcx = runNative(textBytes, { ...nativeOptions(state), pictureName: "diagram.pcx" });
+  const native = format => runNative(textBytes, { ...nativeOptions(state), pictureName: `diagram.${format}` });
+  const png = native("png");
   assert.equal(png.status, 0, `${label}: native status`);
   assert.equal(state.report, png.report, `${label}: report lines`);
   const output = await pageOutput(page);
@@ -104,7 +105,8 @@ async function expectNativePicture(page, label) {
   assert.deepEqual([output.width, output.height], [decoded.width, decoded.height], `${label}: size`);
   assert.ok(output.dots.equals(decoded.dots), `${label}: the dots differ from the native picture's`);
   assert.ok(output.png.equals(png.picture), `${label}: PNG bytes`);
-  assert.ok(output.pcx.equals(pcx.picture), `${label}: PCX bytes`);
+  assert.ok(output.svg.equals(native("svg").picture), `${label}: SVG bytes`);
+  assert.ok(output.pcx.equals(native("pcx").picture), `${label}: PCX bytes`);
   return { state, output };
 }
 
@@ -195,7 +197,7 @@ test("a text too wide shows the program's error line and no picture", async () =
   assert.equal(state.report, native.report);
   assert.equal(state.status, 201);
   assert.equal(state.pictureShown, false, "no picture is shown for a failed run");
-  assert.deepEqual([state.pngHref, state.pcxHref], [null, null], "nothing to download");
+  assert.deepEqual(state.links, [null, null, null], "nothing to download");
 
   // Shorter again: the picture comes back.
   for (let i = 0; i < 8; ++i) await page.keyboard.press("Backspace");

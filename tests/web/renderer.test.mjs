@@ -1,6 +1,7 @@
 // The WebAssembly renderer on its own (in Node), run as the page runs it: every example
-// with every shipped definition file, with and without invert, gives the native
-// program's report and picture byte for byte; failed runs leave nothing behind.
+// with every shipped definition file, with and without invert, as PNG, SVG and PCX,
+// gives the native program's report and picture byte for byte; failed runs leave
+// nothing behind.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import { createRequire } from "node:module";
@@ -44,7 +45,7 @@ test("every example, definition file and invert gives the native report and pict
     const bytes = fs.readFileSync(file);
     for (const defFile of defFiles) {
       for (const invert of [false, true]) {
-        for (const pictureName of ["diagram.png", "diagram.pcx"]) {
+        for (const pictureName of ["diagram.png", "diagram.svg", "diagram.pcx"]) {
           const options = { defFile, invert, pictureName };
           const label = `${name} ${defFile}${invert ? " /i" : ""} ${pictureName}`;
           const native = runNative(bytes, options);
