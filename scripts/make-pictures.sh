@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures, docs/images/*.png, from our own PCX output: every
-# example with the default definition file, and the code page 437 examples with the
-# square-corner one as well.
+# example with each of the three shipped definition files (NAME.png with txt2pcx.def,
+# NAME-square.png and NAME-term.png), and glyphfont's demonstration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/deps/build.list scripts/deps/deffile.list
 scripts/render-examples.sh
-for name in boxes network; do
-  build/txt2pcx/txt2pcx "examples/$name.txt" "out/$name-square.pcx" square.def >/dev/null
+pairs=()
+for text in examples/*.txt; do
+  name=$(basename "$text" .txt)
+  for def in square term; do
+    build/txt2pcx/txt2pcx "$text" "out/$name-$def.pcx" "$def.def" >/dev/null
+    pairs+=("out/$name-$def.pcx" "docs/images/$name-$def.png")
+  done
+  pairs+=("out/$name.pcx" "docs/images/$name.png")
 done
 # glyphfont's demonstration (UTF-8) as txt2pcx draws it, white on black like the screen.
 /usr/bin/python3 tools/to_cp437.py docs/glyphfont-demo.txt out/glyphfont-demo.txt
 build/txt2pcx/txt2pcx out/glyphfont-demo.txt out/glyphfont-demo.pcx /i >/dev/null
+pairs+=(out/glyphfont-demo.pcx docs/images/glyphfont-demo.png)
 mkdir -p docs/images
-pairs=()
-for name in $(basename -s .txt examples/*.txt) boxes-square network-square glyphfont-demo; do
-  pairs+=("out/$name.pcx" "docs/images/$name.png")
-done
 /usr/bin/python3 tools/pcx_to_png.py "${pairs[@]}"
 ls docs/images/*.png
