@@ -453,26 +453,43 @@ def double_arrow(cell):
     return g
 
 
-def ring(cell, hole_only=False):
-    """The two node symbols: a ring (0xE9) and a full square with the same round hole
-    (0xF0), drawn as glyphfont draws them, at the cell's size: a disc of the cell's
-    shape with an inner disc cut out."""
+def ring(cell, square=False):
+    """The two node symbols as glyphfont draws them, at the cell's size: a ring (0xE9),
+    a disc of the cell's shape with a disc of half its size cut out, and a full square
+    with the same hole (0xF0, square)."""
     g = cell.blank()
     W, H = cell.width, cell.height
     for y in range(H):
         for x in range(W):
-            dx, dy = (x + 0.5 - W / 2) / (W / 2), (y + 0.5 - H / 2) / (H / 2)
-            r = math.hypot(dx, dy)
-            outside = r > 1.0 if not hole_only else False
-            g[y][x] = int(not outside and r > 0.5)
+            r = math.hypot((x + 0.5 - W / 2) / (W / 2), (y + 0.5 - H / 2) / (H / 2))
+            g[y][x] = int(0.5 < r and (square or r <= 1.0))
     return g
 
 
 # ---- the program's own bitmaps --------------------------------------------------------
 # Characters that a font may lack, drawn on an 8 by 8 grid ('#' ink, row 0 the top of a
 # capital letter, row 7 the descender) and scaled to the font's letters. Code page 437
-# codes; every font that the shipped files come from lacks some of them.
+# codes; every font that the shipped files come from lacks some of them, and the
+# Uni2-VGA, Uni2-Fixed and Terminus console fonts together lack no other.
 OWN_BITMAPS = {
+    0x01: ('.######.', '#......#', '#.#..#.#', '#......#', '#.####.#', '#..##..#',
+           '.######.', '........'),                                      # ☺
+    0x02: ('.######.', '########', '##.##.##', '########', '##....##', '###..###',
+           '.######.', '........'),                                      # ☻
+    0x0F: ('#..##..#', '.#.##.#.', '..####..', '###..###', '###..###', '..####..',
+           '.#.##.#.', '#..##..#'),                                      # ☼
+    0x12: ('...##...', '..####..', '.######.', '...##...', '...##...', '.######.',
+           '..####..', '...##...'),                                      # ↕
+    0x14: ('.#######', '##.##.##', '##.##.##', '.####.##', '...##.##', '...##.##',
+           '...##.##', '........'),                                      # ¶
+    0x17: ('...##...', '..####..', '.######.', '...##...', '.######.', '..####..',
+           '...##...', '########'),                                      # ↨
+    0x1C: ('........', '........', '##......', '##......', '##......', '#######.',
+           '........', '........'),                                      # ∟
+    0x7F: ('........', '...#....', '..###...', '.##.##..', '##...##.', '##...##.',
+           '#######.', '........'),                                      # ⌂
+    0xFC: ('#.###...', '.##.##..', '.##.##..', '.##.##..', '........', '........',
+           '........', '........'),                                      # ⁿ
     0x03: ('.##.##..', '#######.', '#######.', '#######.', '.#####..', '..###...',
            '...#....', '........'),                                      # ♥
     0x05: ('...##...', '..####..', '.######.', '########', '########', '.#.##.#.',
@@ -694,7 +711,7 @@ def character_table(cell, font, style):
             g = box(cell, *arms)
         table[code] = fixed(g, states)
     symbols = {
-        0xE9: ring(cell), 0xF0: ring(cell, hole_only=True),
+        0xE9: ring(cell), 0xF0: ring(cell, square=True),
         0xDB: invert(cell.blank()),
         0x10: triangle_east(cell), 0x11: mirror(triangle_east(cell)),
         0x1F: triangle_south(cell), 0x1E: flip(triangle_south(cell)),

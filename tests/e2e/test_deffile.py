@@ -110,10 +110,10 @@ class Picture:
 
 def middles(cell):
     """The dots at the middle of each edge of a cell, where lines cross it: an eighth
-    of the side either side of its centre."""
+    of the side either side of its centre, at least one dot."""
     h, w = len(cell), len(cell[0])
-    across = range(w // 2 - w // 8, w // 2 + (w + 7) // 8)
-    down = range(h // 2 - h // 8, h // 2 + (h + 7) // 8)
+    across = range(w // 2 - max(1, w // 8), w // 2 + (w + 7) // 8)
+    down = range(h // 2 - max(1, h // 8), h // 2 + (h + 7) // 8)
     return {"N": [cell[0][x] for x in across], "S": [cell[h - 1][x] for x in across],
             "W": [cell[y][0] for y in down], "E": [cell[y][w - 1] for y in down]}
 

@@ -155,8 +155,10 @@ class Generator(unittest.TestCase):
         status, _, err = generate(font, self.path("out.def"))
         self.assertEqual(status, 0, err)
         self.assertIn("txt2pcx-mkdef: ascii.psf lacks ", err)
-        self.assertIn("left blank: 0x01 0x02 ", err)
-        self.assertNotIn(" 0x03 ", err.split("left blank:")[1])     # ♥: its own bitmap
+        # • and ‼ have no bitmap of the program's, and ◘ is • inverted; ☺ and ♥ have one.
+        self.assertIn("left blank: 0x07 0x08 0x13 ", err)
+        self.assertNotIn(" 0x01 ", err)
+        self.assertNotIn(" 0x03 ", err)
 
 
 class CodePage437Examples(unittest.TestCase):
