@@ -440,11 +440,13 @@ def triangle_south(cell):
 
 
 def double_arrow(cell):
-    """↔: a shaft with a head at each end, both ends on the line."""
+    """↔: a shaft with a head at each end, both ends on the line. The heads are 5/16
+    of the cell long, at least 3 columns, and widen by at most a row a column, so that
+    a narrow cell does not draw them as bars."""
     g = cell.blank()
     W = cell.width
-    length = round(W * 5 / 16)
-    spread = round(cell.height * 4 / 16)
+    length = max(3, round(W * 5 / 16))
+    spread = min(round(cell.height * 4 / 16), length - 1)
     fill(g, (0, W - 1), cell.hband)
     for x in range(W - length, W):
         e = (W - 1 - x) * spread // max(1, length - 1)
