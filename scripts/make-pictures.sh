@@ -16,8 +16,7 @@ for text in examples/*.txt; do
   pairs+=("out/$name.pcx" "docs/images/$name.png")
 done
 # glyphfont's demonstration (UTF-8) as txt2pcx draws it, white on black like the screen.
-/usr/bin/python3 tools/to_cp437.py docs/glyphfont-demo.txt out/glyphfont-demo.txt
-build/txt2pcx/txt2pcx out/glyphfont-demo.txt out/glyphfont-demo.pcx /i >/dev/null
+build/txt2pcx/txt2pcx docs/glyphfont-demo.txt out/glyphfont-demo.pcx /i >/dev/null
 pairs+=(out/glyphfont-demo.pcx docs/images/glyphfont-demo.png)
 mkdir -p docs/images
 /usr/bin/python3 tools/pcx_to_png.py "${pairs[@]}"

@@ -421,12 +421,14 @@ BLANK_CODES = (0, 32, 255)
 
 class Coverage(Rendering):
     def test_every_code_has_a_picture_of_its_own(self):
+        # The codes on the second line: the first line end (CR) makes a lone LF, code 10,
+        # an ordinary character.
         codes = [c for c in range(256) if c not in (13, 26)]
-        text = [b" ".join(bytes([c]) for c in codes)]
+        text = [b"", b" ".join(bytes([c]) for c in codes)]
         for definition in all_files():
             with self.subTest(definition=os.path.basename(definition)):
                 picture = self.render(text, definition)
-                cells = {c: picture.cell(0, 2 * i) for i, c in enumerate(codes)}
+                cells = {c: picture.cell(1, 2 * i) for i, c in enumerate(codes)}
                 blank = [c for c, cell in cells.items() if not any(map(any, cell))]
                 self.assertEqual(blank, list(BLANK_CODES))
                 owners = {}

@@ -1,6 +1,6 @@
 """txt2pcx-mkdef (tools/make_deffile.py) reproduces the three shipped definition files
-byte for byte, reads every form of PSF font alike, refuses what it cannot take with a
-message and no file; and the code page 437 examples match their UTF-8 copies."""
+byte for byte, reads every form of PSF font alike, and refuses what it cannot take with a
+message and no file."""
 import gzip
 import os
 import shutil
@@ -159,21 +159,6 @@ class Generator(unittest.TestCase):
         self.assertIn("left blank: 0x07 0x08 0x13 ", err)
         self.assertNotIn(" 0x01 ", err)
         self.assertNotIn(" 0x03 ", err)
-
-
-class CodePage437Examples(unittest.TestCase):
-    def test_each_code_page_437_example_matches_its_utf8_copy(self):
-        sys.path.insert(0, TOOLS)
-        from to_cp437 import to_cp437
-        copies = os.path.join(SOURCE_DIR, "examples", "utf8")
-        names = sorted(os.listdir(copies))
-        self.assertTrue(names)
-        for name in names:
-            with self.subTest(name=name):
-                with open(os.path.join(copies, name), encoding="utf-8") as f:
-                    expected = to_cp437(f.read())
-                self.assertEqual(read(os.path.join(SOURCE_DIR, "examples", name)), expected,
-                                 "run tools/to_cp437.py examples/utf8/%s examples/%s" % (name, name))
 
 
 if __name__ == "__main__":
