@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Remakes the README's pictures, docs/images/*.png, as txt2pcx writes them: every example
-# with each of the three shipped definition files (NAME.png with txt2pcx.def,
-# NAME-square.png and NAME-term.png), and glyphfont's demonstration.
+# Remakes the README's pictures, docs/images/*.svg, as txt2pcx writes them: every example
+# with each of the three shipped definition files (NAME.svg with txt2pcx.def,
+# NAME-square.svg and NAME-term.svg), and glyphfont's demonstration. SVG, since the page
+# scales them (README, Pictures).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/deps/build.list
@@ -9,11 +10,11 @@ scripts/build.sh build -DTXT2PCX_TESTS=OFF
 mkdir -p docs/images
 for text in examples/*.txt; do
   name=$(basename "$text" .txt)
-  build/txt2pcx/txt2pcx "$text" "docs/images/$name.png" >/dev/null
+  build/txt2pcx/txt2pcx "$text" "docs/images/$name.svg" >/dev/null
   for def in square term; do
-    build/txt2pcx/txt2pcx "$text" "docs/images/$name-$def.png" "$def.def" >/dev/null
+    build/txt2pcx/txt2pcx "$text" "docs/images/$name-$def.svg" "$def.def" >/dev/null
   done
 done
 # glyphfont's demonstration (UTF-8) as txt2pcx draws it, white on black like the screen.
-build/txt2pcx/txt2pcx docs/glyphfont-demo.txt docs/images/glyphfont-demo.png /i >/dev/null
-ls docs/images/*.png
+build/txt2pcx/txt2pcx docs/glyphfont-demo.txt docs/images/glyphfont-demo.svg /i >/dev/null
+ls docs/images/*.svg
