@@ -34,7 +34,8 @@ add_custom_command(OUTPUT ${PACKAGE_BUILD}/changelog.gz
   DEPENDS ${PACKAGE_BUILD}/changelog VERBATIM)
 add_custom_target(package_documents ALL DEPENDS ${PACKAGE_BUILD}/changelog.gz)
 install(FILES ${PACKAGE_FILES}/copyright ${PACKAGE_BUILD}/changelog.gz DESTINATION share/doc/txt2pcx)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/fonts/LICENSE DESTINATION share/doc/txt2pcx/fonts)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/fonts/LICENSE ${PROJECT_SOURCE_DIR}/docs/fonts/OFL-Terminus.txt
+  DESTINATION share/doc/txt2pcx/fonts)
 install(FILES ${PACKAGE_FILES}/lintian-overrides DESTINATION share/lintian/overrides
   RENAME txt2pcx)
 
@@ -48,8 +49,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
 # The libraries come from dpkg-shlibdeps on the installed programs (txt2pcx is static,
-# glyphfont is not); txt2pcx-mkdef is Python and reads the 8x8 console font, which
-# glyphfont loads too.
+# glyphfont is not); txt2pcx-mkdef is Python and reads the console fonts, whose 8x8
+# one glyphfont loads too.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, console-setup-linux")
 # The synopsis, then the extended description; CPack indents its lines and marks the
