@@ -11,18 +11,12 @@ set(PACKAGE_BUILD ${CMAKE_BINARY_DIR}/package)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# The generator is a Python program with its tables beside it; bin/txt2pcx-mkdef starts
-# it from there with Debian's interpreter and no byte-code cache (which would be left
-# behind on removal).
-if(EXISTS ${PROJECT_SOURCE_DIR}/tools/txt2pcx-mkdef)
-  set(MKDEF_SCRIPT ${PROJECT_SOURCE_DIR}/tools/txt2pcx-mkdef)
-else()
-  set(MKDEF_SCRIPT ${PROJECT_SOURCE_DIR}/tools/make_deffile.py)
-endif()
+# The generator is one Python program; bin/txt2pcx-mkdef starts it from
+# share/txt2pcx/mkdef/ with Debian's interpreter and no byte-code cache (which would be
+# left behind on removal).
+set(MKDEF_SCRIPT ${PROJECT_SOURCE_DIR}/tools/make_deffile.py)
 get_filename_component(MKDEF_SCRIPT_NAME ${MKDEF_SCRIPT} NAME)
-file(GLOB MKDEF_MODULES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/deffile/*.py)
 install(PROGRAMS ${MKDEF_SCRIPT} DESTINATION share/txt2pcx/mkdef)
-install(FILES ${MKDEF_MODULES} DESTINATION share/txt2pcx/mkdef/deffile)
 configure_file(${PACKAGE_FILES}/txt2pcx-mkdef.in ${PACKAGE_BUILD}/txt2pcx-mkdef @ONLY)
 install(PROGRAMS ${PACKAGE_BUILD}/txt2pcx-mkdef DESTINATION bin)
 

@@ -22,10 +22,6 @@ APT = (["sudo"] if os.geteuid() != 0 else []) + ["apt-get", "-o", "DPkg::Lock::T
 # Runs of this test from several worktrees take turns: one installs, checks and purges
 # before the next begins.
 TURN_LOCK = "/tmp/txt2pcx-package-test.lock"
-# Until man/txt2pcx-mkdef.1 is written, lintian rightly misses it; nothing else is let pass.
-MKDEF_PAGE = os.path.join(SOURCE_DIR, "man", "txt2pcx-mkdef.1")
-TOLERATED = set() if os.path.exists(MKDEF_PAGE) else {
-    "W: txt2pcx: no-manual-page [usr/bin/txt2pcx-mkdef]"}
 
 
 def project_version():
@@ -62,8 +58,8 @@ def check_lintian(deb):
     report = done.stdout.decode()
     print(report, end="")
     findings = {line for line in report.splitlines() if line[:2] in ("E:", "W:")}
-    check(done.returncode in (0, 2) and findings <= TOLERATED,
-          "lintian: status %d, %s" % (done.returncode, sorted(findings - TOLERATED)))
+    check(done.returncode in (0, 2) and not findings,
+          "lintian: status %d, %s" % (done.returncode, sorted(findings)))
 
 
 def check_control(deb, version):
