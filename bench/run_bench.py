@@ -10,7 +10,10 @@
 # run an older txt2pcx side by side, for the figures before and after a change.
 #
 #   run_bench.py --txt2pcx BIN --proxy BIN --work DIR [--runs-scale F] [--only a,b,c]
-#                [--compare OLD_BIN] [--corpus DIR]
+#                [--shipped FILE.def ...] [--compare OLD_BIN] [--corpus DIR]
+#
+# --shipped: also time txt2pcx on (a) and (b) with each of these definition files (the
+# ones users run), beside the 8x8 benchmark file.
 import argparse
 import os
 import shutil
@@ -192,6 +195,33 @@ def definition_memory(args, work):
     os.remove(os.path.join(work, "hostile.def"))
 
 
+def shipped_files(args, work, names):
+    """txt2pcx on (a) and (b) with the shipped definition files: median time, peak RSS
+    and picture size, against the 8x8 benchmark file timed in the same loop."""
+    chosen = [name for name in ("a", "b") if name in names]
+    if not args.shipped or not chosen:
+        return
+    print("txt2pcx with the shipped definition files")
+    print(f"    {'workload':<10}{'definition file':<18}{'picture (dots)':>20}{'median':>13}"
+          f"{'runs':>6}{'peak RSS':>12}{'/ 8x8 file':>12}")
+    for name in chosen:
+        reference = None
+        for path in [os.path.join(work, "vga8.def")] + [os.path.abspath(p) for p in args.shipped]:
+            runs = max(1, round(RUNS[name][0] * args.runs_scale))
+            done = subprocess.run([args.txt2pcx, f"{name}.txt", "null.pcx", path], cwd=work,
+                                  capture_output=True)
+            if done.returncode != 0:
+                sys.exit(f"txt2pcx failed on {name} with {path}: {done.returncode}")
+            size = done.stdout.decode().split("\r\n")[2].split()[2:4]
+            median, peak = median_run(runs, [[args.txt2pcx, f"{name}.txt", "null.pcx", path]],
+                                      None, work, f"txt2pcx {name} {path}")
+            reference = reference or median
+            ratio = median / reference
+            print(f"    ({name}){'':<6}{os.path.basename(path):<18}{' x '.join(size):>20}"
+                  f"{fmt_seconds(median)}{runs:>6}{peak / 1024:9.1f} MB{ratio:11.2f}x", flush=True)
+    print()
+
+
 def zero_dot_pictures(args, work):
     """Pictures with no dots: cells 0 dots wide (31 rows of nothing) or 0 dots high, both
     pitches 255 and an extent of -90..90, so a few lines of 255 characters make a canvas of
@@ -212,8 +242,6 @@ def zero_dot_pictures(args, work):
 
 
 REPO = os.path.dirname(HERE)
-SHIPPED = sorted(os.path.join(REPO, "txt2pcx", name) for name in os.listdir(os.path.join(REPO, "txt2pcx"))
-                 if name.endswith(".def"))
 EMPTY_PROCESS = ["/bin/true"]
 
 
@@ -248,22 +276,26 @@ def binaries(args):
     return [("txt2pcx", args.txt2pcx)] + ([("before", args.compare)] if args.compare else [])
 
 
-def shipped_files(args, work, names, verdicts):
-    """Workloads a and b with every shipped definition file, and the 8x8 file for scale."""
-    print("\nthe shipped definition files (medians, interleaved)")
+def shipped_interleaved(args, work, names, verdicts):
+    """Workloads a and b with the 8x8 file and every shipped definition file, interleaved
+    (and with --compare the older build among them), for ratios that the machine's
+    changing load moves less than the figures above."""
+    if not args.shipped:
+        return
+    print("\nthe shipped definition files, interleaved (medians)")
     definitions = [("8x8 bench font", os.path.join(work, "vga8.def"))] + [
-        (os.path.basename(path), path) for path in SHIPPED]
+        (os.path.basename(path), os.path.abspath(path)) for path in args.shipped]
     for name in [n for n in ("a", "b") if n in names]:
         count = max(3, round((21 if name == "a" else 5) * args.runs_scale))
         runs = [(f"{binary} {label}", [path, f"{name}.txt", "null.pcx", definition])
                 for label, definition in definitions for binary, path in binaries(args)]
         medians = interleaved(count, runs, work)
-        print(f"  ({name}) {count} runs each; the last column: txt2pcx against itself with the 8x8 file")
+        print(f"  ({name}) {count} runs each; each build against itself with the 8x8 file")
         for label, _ in definitions:
-            line = f"    {label:<16}" + "".join(f"  {binary} {fmt_seconds(medians[f'{binary} {label}'])}"
-                                               for binary, _ in binaries(args))
-            scale = medians[f"txt2pcx {label}"] / medians["txt2pcx 8x8 bench font"]
-            print(line + f"   {scale:5.2f}x")
+            print(f"    {label:<16}" + "".join(
+                f"  {binary} {fmt_seconds(medians[f'{binary} {label}'])}"
+                f" {medians[f'{binary} {label}'] / medians[f'{binary} 8x8 bench font']:5.2f}x"
+                for binary, _ in binaries(args)))
         if name == "b" and "txt2pcx txt2pcx.def" in medians:
             ratio = medians["txt2pcx txt2pcx.def"] / medians["txt2pcx 8x8 bench font"]
             verdicts.append(f"  (b) txt2pcx.def within 2.0x the 8x8 file: {ratio:6.2f}x  "
@@ -273,7 +305,8 @@ def shipped_files(args, work, names, verdicts):
 def start_up(args, work, verdicts):
     """A small diagram costs little more than starting a process: workload a and every
     real diagram of the corpus with the shipped 16x16 file, as paired ratios."""
-    definition = os.path.join(REPO, "txt2pcx", "txt2pcx.def")
+    definition = next((os.path.abspath(p) for p in args.shipped if os.path.basename(p) == "txt2pcx.def"),
+                      os.path.join(REPO, "txt2pcx", "txt2pcx.def"))
     count = max(11, round(101 * args.runs_scale))
     print(f"\nstart-up: run / empty process ({' '.join(EMPTY_PROCESS)}), median of {count} pairs")
     for binary, path in binaries(args):
@@ -345,6 +378,7 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--only", default="a,b,c")
     parser.add_argument("--runs-scale", type=float, default=1.0)
+    parser.add_argument("--shipped", nargs="*", default=[])
     parser.add_argument("--compare", help="an older txt2pcx to run side by side")
     parser.add_argument("--corpus", default=os.path.join(REPO, "..", "shared", "corpus", "real"),
                         help="a folder of real diagrams (*.txt) for the start-up figures")
@@ -422,6 +456,7 @@ def main():
         print(f"    txt2pcx / proxy whole = {ours[0] / proxy[0]:.2f}x, "
               f"txt2pcx / proxy encode+write = {ours[0] / proxy[1]:.2f}x\n", flush=True)
 
+    shipped_files(args, work, names)
     examples = example_sizes(args, work)
     print("\nthe shipped examples, PCX and SVG files")
     for label, pcx_bytes, svg_bytes in examples:
@@ -429,7 +464,7 @@ def main():
     definition_memory(args, work)
     zero_dot_pictures(args, work)
     verdicts = []
-    shipped_files(args, work, names, verdicts)
+    shipped_interleaved(args, work, names, verdicts)
     start_up(args, work, verdicts)
     cell_widths(args, work, verdicts)
     sparse_canvas(args, work, results, verdicts)
