@@ -14,7 +14,7 @@ void JoinTable::build(unsigned cellDots) {
     size = std::size_t{1} << (n + 1 + 8);
     // Not cleared: the rows nothing reads are never touched, so the pages of a large
     // table that the system hands out stay unmapped.
-    entries = std::make_unique_for_overwrite<std::uint16_t[]>(size);
+    entries = std::unique_ptr<std::uint16_t[]>(new std::uint16_t[size]);
     // In the block of i bits from k and j bits from l, the joined strings are the
     // 2^(i+j) consecutive values from 2^(i+j) on, l changing fastest: for i = 2, j = 1
     // the entries [4][2], [4][3], [5][2], ... are 8, 9, 10, ... 15.
