@@ -71,7 +71,8 @@ local function find_program()
 end
 
 -- The program adds ".def" to a name without any '.'; a bare name lies beside the
--- program; a path is relative to the working directory.
+-- program; a path is relative to the working directory (joined, not normalized, so
+-- that it keeps its '.' and the program adds nothing more).
 local function definition_path(prog, def)
   if def == nil then
     local base = pandoc.path.filename(prog.path)

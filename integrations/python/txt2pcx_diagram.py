@@ -74,9 +74,10 @@ def with_default_extension(name):
     return name if "." in name else name + ".def"
 
 
-def definition_path(program, name, relative_to):
+def definition_path(program, name, resolve_path):
     """The definition file the program is to load: its own beside it by default, a bare
-    name beside it too, a path (with a '/') relative to relative_to."""
+    name beside it too, a path (with a '/') as resolve_path makes it (by default,
+    relative to the working directory)."""
     if name is None:
         base = os.path.basename(program.path)
         stem = base.rsplit(".", 1)[0] if "." in base else base
@@ -84,7 +85,10 @@ def definition_path(program, name, relative_to):
     name = with_default_extension(name)
     if "/" not in name:
         return os.path.join(program.dir, name)
-    return os.path.join(relative_to, name)
+    path = resolve_path(name) if resolve_path else os.path.abspath(name)
+    # The program would add ".def" again to a path that has lost its '.' on the way
+    # ("../x" as "/doc/x"): "/doc/./x" names the same file.
+    return path if "." in path else os.path.join(os.path.dirname(path), ".", os.path.basename(path))
 
 
 _definition_hashes = {}
@@ -143,7 +147,7 @@ def _run(program, text, definition, invert, folder, stem, format):
         os.remove(text_file)
 
 
-def draw(text, folder, definition=None, invert=False, format="png", relative_to="."):
+def draw(text, folder, definition=None, invert=False, format="png", resolve_path=None):
     """The path of the picture of text in folder, drawn unless it is there already.
     Raises Refused with the reason when it cannot be drawn. The text is given to the
     program in UTF-8 as written, with a line end after its last line. Only files of
@@ -155,7 +159,7 @@ def draw(text, folder, definition=None, invert=False, format="png", relative_to=
         raise Refused('format= is png or svg, not "%s"' % format)
     if not text.endswith("\n"):
         text += "\n"
-    definition = definition_path(program, definition, relative_to)
+    definition = definition_path(program, definition, resolve_path)
     definition_hash = _definition_hash(definition)
     try:
         os.makedirs(folder, exist_ok=True)

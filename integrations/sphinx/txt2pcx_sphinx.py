@@ -50,16 +50,11 @@ class Txt2pcxDirective(SphinxDirective):
             return os.path.join(self.env.app.doctreedir, "txt2pcx-images")
         return os.path.join(self.env.app.confdir, folder)
 
-    def definition(self):
-        name = self.options.get("deffile")
-        if name is None or "/" not in name:
-            return name
-        # A path: as Sphinx takes an image's path, with the program's extension rule first.
-        return self.env.relfn2path(txt2pcx_diagram.with_default_extension(name))[1]
-
     def draw(self, text, format):
-        picture = txt2pcx_diagram.draw(text, self.picture_folder(), self.definition(),
-                                       "invert" in self.options, format)
+        # A definition file's path is taken as Sphinx takes an image's.
+        picture = txt2pcx_diagram.draw(text, self.picture_folder(), self.options.get("deffile"),
+                                       "invert" in self.options, format,
+                                       lambda path: self.env.relfn2path(path)[1])
         self.env.note_dependency(os.path.abspath(picture))
         return picture
 
