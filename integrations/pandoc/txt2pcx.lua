@@ -27,10 +27,10 @@ local function readable(path)
   return f ~= nil
 end
 
-local function read_bytes(path)
+local function read_bytes(path, count)
   local f = io.open(path, "rb")
   if not f then return nil end
-  local bytes = f:read("a")
+  local bytes = f:read(count or "a")
   f:close()
   return bytes
 end
@@ -94,10 +94,12 @@ local function definition_hash(path)
   return definition_hashes[path]
 end
 
-local function last_line(output)
+-- The program's error line is the last line it prints.
+local function last_line(output, status)
   local line = ""
   for l in (output or ""):gmatch("[^\r\n]+") do line = l end
-  return line ~= "" and line or "no picture written"
+  if line ~= "" then return line end
+  return "no picture written" .. (status and " (exit status " .. tostring(status) .. ")" or "")
 end
 
 local function write_file(path, bytes)
@@ -107,17 +109,28 @@ local function write_file(path, bytes)
   return f:close() and ok ~= nil
 end
 
+-- A suffix no other drawing uses, in this run or in another run at the same time.
+local run_token, drawings = nil, 0
+local function unique_suffix()
+  if run_token == nil then
+    local noise = read_bytes("/dev/urandom", 16) or ""
+    run_token = pandoc.utils.sha1(noise .. tostring({}) .. os.time() .. os.clock()):sub(1, 12)
+  end
+  drawings = drawings + 1
+  return run_token .. "-" .. drawings
+end
+
 -- Runs the program on text into the picture folder; returns the picture's path, or
 -- nil and the reason. The text and the picture are written under unique names and
 -- the picture is renamed when complete, so a name in the folder is a whole picture.
 local function draw(prog, text, def_path, invert, format, name)
   local picture = pandoc.path.join({picture_dir, name .. "." .. format})
   if name ~= "" and readable(picture) then return picture end
-  local stem = pandoc.path.join({picture_dir, (name ~= "" and name or "unnamed") ..
-                                 string.format("-%08x", math.random(0, 0x7fffffff))})
+  local stem = pandoc.path.join({picture_dir, (name ~= "" and name or "unnamed") .. "-" ..
+                                 unique_suffix()})
   local text_file, part = stem .. ".txt", stem .. "." .. format
   if not write_file(text_file, text) then
-    pandoc.pipe("mkdir", {"-p", "--", picture_dir}, "")
+    pcall(pandoc.pipe, "mkdir", {"-p", "--", picture_dir}, "")
     if not write_file(text_file, text) then return nil, "cannot write " .. text_file end
   end
   local parameters = {text_file, part, def_path}
@@ -126,7 +139,7 @@ local function draw(prog, text, def_path, invert, format, name)
   os.remove(text_file)
   local reason
   if not ok then
-    reason = type(err) == "table" and last_line(err.output) or tostring(err)
+    reason = type(err) == "table" and last_line(err.output, err.error_code) or tostring(err)
   elseif not readable(part) then
     reason = last_line(err)
   elseif format == "svg" and (read_bytes(part) or ""):sub(1, 1) ~= "<" then
@@ -138,7 +151,11 @@ local function draw(prog, text, def_path, invert, format, name)
     os.remove(part)
     return nil, reason
   end
-  os.rename(part, picture)
+  local renamed, rename_error = os.rename(part, picture)
+  if not renamed then
+    os.remove(part)
+    return nil, rename_error
+  end
   return picture
 end
 

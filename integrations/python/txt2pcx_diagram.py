@@ -56,17 +56,13 @@ class Program:
         self.size = os.path.getsize(self.path)
 
 
-_programs = {}
-
-
 def find_program():
-    """$TXT2PCX, else txt2pcx on PATH; None when there is none."""
+    """$TXT2PCX, else txt2pcx on PATH; None when there is none. Looked up for every
+    diagram: a server that rebuilds a site sees a new program at once."""
     path = os.environ.get("TXT2PCX") or shutil.which("txt2pcx")
     if not path or not os.path.isfile(path):
         return None
-    if path not in _programs:
-        _programs[path] = Program(path)
-    return _programs[path]
+    return Program(path)
 
 
 def with_default_extension(name):
@@ -95,14 +91,17 @@ _definition_hashes = {}
 
 
 def _definition_hash(path):
-    """The SHA-1 of the file's bytes, or None when it cannot be read; read once a run."""
-    if path not in _definition_hashes:
-        try:
+    """The SHA-1 of the file's bytes, or None when it cannot be read; read again only
+    when the file has changed."""
+    try:
+        status = os.stat(path)
+        key = (path, status.st_mtime_ns, status.st_size, status.st_ino)
+        if key not in _definition_hashes:
             with open(path, "rb") as f:
-                _definition_hashes[path] = hashlib.sha1(f.read()).hexdigest()
-        except OSError:
-            _definition_hashes[path] = None
-    return _definition_hashes[path]
+                _definition_hashes[key] = hashlib.sha1(f.read()).hexdigest()
+        return _definition_hashes[key]
+    except OSError:
+        return None
 
 
 def picture_name(program, definition_hash, invert, text):
@@ -113,9 +112,10 @@ def picture_name(program, definition_hash, invert, text):
     return hashlib.sha1(key.encode("utf-8")).hexdigest()
 
 
-def _error_line(output):
-    lines = [line for line in output.decode("utf-8", "replace").splitlines() if line.strip()]
-    return lines[-1] if lines else "no picture written"
+def _error_line(done):
+    """The program's error line is the last line it prints."""
+    lines = [line for line in done.stdout.decode("utf-8", "replace").splitlines() if line.strip()]
+    return lines[-1] if lines else "no picture written (exit status %d)" % done.returncode
 
 
 def _run(program, text, definition, invert, folder, stem, format):
@@ -131,7 +131,7 @@ def _run(program, text, definition, invert, folder, stem, format):
                               stderr=subprocess.STDOUT)
         reason = None
         if done.returncode != 0 or not os.path.isfile(part):
-            reason = _error_line(done.stdout)
+            reason = _error_line(done)
         elif format == "svg":
             with open(part, "rb") as f:
                 if f.read(1) != b"<":
