@@ -5,6 +5,7 @@ import base64
 import html.parser
 import io
 import os
+import re
 import subprocess
 
 from PIL import Image
@@ -25,6 +26,17 @@ class Diagram:
     @property
     def first_line(self):
         return self.text.split("\n", 1)[0]
+
+    def options(self):
+        """The options as pandoc attributes and fence options write them."""
+        options = []
+        if self.definition is not None:
+            options.append('def="%s"' % self.definition)
+        if self.invert:
+            options.append('invert="true"')
+        if self.alt is not None:
+            options.append('alt="%s"' % self.alt)
+        return options
 
 
 # The default definition file, square with invert, and a UTF-8 box (LF line ends, as
@@ -133,6 +145,12 @@ class PictureChecks:
         for diagram, picture in zip(diagrams, pictures):
             with self.subTest(diagram=diagram.first_line):
                 self.assertEqual(pixels(picture), pixels(program_picture(scratch_folder, diagram)))
+
+    def assertRefused(self, warnings, document, refusals):
+        """Each (first line, reason) has its warning, naming the document."""
+        for first_line, reason in refusals:
+            self.assertRegex(warnings, r'%s(:\d+: WARNING)?: txt2pcx diagram "%s.*" not drawn: .*%s'
+                             % (re.escape(document), re.escape(first_line), re.escape(reason)))
 
     def assertWarned(self, output, document, diagram, error_line):
         lines = [line for line in output.splitlines() if diagram.first_line in line]

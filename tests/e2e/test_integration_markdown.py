@@ -3,7 +3,6 @@ MkDocs: pictures inside the page equal to the program's own, the alt texts, a re
 block kept as code with a warning, the cache folder, and fence options that try to
 reach outside it."""
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -28,14 +27,7 @@ markdown_extensions:
 
 
 def fence(diagram):
-    header = ["txt2pcx"]
-    if diagram.definition is not None:
-        header.append('def="%s"' % diagram.definition)
-    if diagram.invert:
-        header.append('invert="true"')
-    if diagram.alt is not None:
-        header.append('alt="%s"' % diagram.alt)
-    return "```%s\n%s\n```\n" % (" ".join(header), diagram.text)
+    return "```%s\n%s\n```\n" % (" ".join(["txt2pcx"] + diagram.options()), diagram.text)
 
 
 def mkdocs_build(folder, page, **env):
@@ -91,7 +83,7 @@ class MarkdownFenceTest(unittest.TestCase, PictureChecks):
         self.assertWarned(warnings, "diagrams.md", DIAGRAMS[0], "not on PATH")
 
 
-class HostileOptionsTest(unittest.TestCase):
+class HostileOptionsTest(unittest.TestCase, PictureChecks):
     def test_options_and_text_write_nothing_outside_the_cache_folder(self):
         folder = scratch(self)
         blocks = [
@@ -105,12 +97,10 @@ class HostileOptionsTest(unittest.TestCase):
         self.assertEqual(page.code_blocks, ["parent def", "quote in def",
                                             "$(touch text) `touch text`", "bad invert"])
         self.assertEqual([image["alt"] for image in page.images], ['a "q" <b>&'])
-        for first_line, reason in [("parent def", "/x'. File not found."),
-                                   ("quote in def", "it's.def'. File not found."),
-                                   ("$(touch text)", "'/i.def'. File not found."),
-                                   ("bad invert", 'invert= is true or false, not "yes"')]:
-            self.assertRegex(warnings, r'diagrams\.md: txt2pcx diagram "%s.*".*%s'
-                             % (re.escape(first_line), re.escape(reason)))
+        self.assertRefused(warnings, "diagrams.md", [
+            ("parent def", "/x'. File not found."), ("quote in def", "it's.def'. File not found."),
+            ("$(touch text)", "'/i.def'. File not found."),
+            ("bad invert", 'invert= is true or false, not "yes"')])
         written = [path for path in file_times(folder) if not path.startswith(("site/", "docs/"))]
         self.assertEqual(sorted(written)[0], "mkdocs.yml")
         self.assertEqual(len(written), 2)

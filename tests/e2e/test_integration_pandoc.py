@@ -19,14 +19,7 @@ PANDOC = shutil.which("pandoc") or "pandoc"
 
 
 def fenced_block(diagram):
-    attributes = [".txt2pcx"]
-    if diagram.definition is not None:
-        attributes.append('def="%s"' % diagram.definition)
-    if diagram.invert:
-        attributes.append('invert="true"')
-    if diagram.alt is not None:
-        attributes.append('alt="%s"' % diagram.alt)
-    return "``` {%s}\n%s\n```\n" % (" ".join(attributes), diagram.text)
+    return "``` {%s}\n%s\n```\n" % (" ".join([".txt2pcx"] + diagram.options()), diagram.text)
 
 
 def pandoc(folder, document, *options, env=None):
@@ -87,7 +80,7 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
         self.assertWarned(warnings, "doc.md", DIAGRAMS[0], "not on PATH")
 
 
-class HostileAttributesTest(unittest.TestCase):
+class HostileAttributesTest(unittest.TestCase, PictureChecks):
     def test_attributes_and_text_write_nothing_outside_the_picture_folder(self):
         top = scratch(self)
         folder = os.path.join(top, "a", "b")
@@ -105,12 +98,10 @@ class HostileAttributesTest(unittest.TestCase):
         self.assertEqual(page.code_blocks, ["parent def", "quote in def", "quote in format",
                                             "$(touch text) `touch text`"])
         self.assertEqual([image["alt"] for image in page.images], ['it\'s "q" <b>&'])
-        for first_line, reason in [("parent def", "/a/b/../../x'. File not found."),
-                                   ("quote in def", "it's.def'. File not found."),
-                                   ("quote in format", 'format= is png or svg'),
-                                   ("$(touch text)", "/i.def'. File not found.")]:
-            self.assertRegex(warnings, r'doc\.md: txt2pcx diagram "%s.*".*%s'
-                             % (re.escape(first_line), re.escape(reason)))
+        self.assertRefused(warnings, "doc.md", [("parent def", "/a/b/../../x'. File not found."),
+                                                ("quote in def", "it's.def'. File not found."),
+                                                ("quote in format", 'format= is png or svg'),
+                                                ("$(touch text)", "'/i.def'. File not found.")])
         written = sorted(file_times(top))
         self.assertEqual(written[:2], ["a/b/doc.html", "a/b/doc.md"])
         self.assertEqual(len(written), 3)

@@ -90,7 +90,7 @@ class SphinxExtensionTest(unittest.TestCase, PictureChecks):
         self.assertEqual(file_times(self.pictures), pictures)
 
 
-class HostileOptionsTest(unittest.TestCase):
+class HostileOptionsTest(unittest.TestCase, PictureChecks):
     def test_options_and_text_write_nothing_outside_the_picture_folder(self):
         folder = scratch(self)
         blocks = [
@@ -107,12 +107,10 @@ class HostileOptionsTest(unittest.TestCase):
         self.assertEqual(page.code_blocks, ["parent def\n", "quote in def\n",
                                             "$(touch text) `touch text`\n", "bad format\n"])
         self.assertEqual([image["alt"] for image in page.images], ['it\'s "q" <b>&'])
-        for first_line, reason in [("parent def", "/x'. File not found."),
-                                   ("quote in def", "it's.def'. File not found."),
-                                   ("$(touch text)", "/src/i.def'. File not found."),
-                                   ("bad format", 'format= is png or svg, not "gif"')]:
-            self.assertRegex(warnings, r'diagrams\.rst:\d+: WARNING: txt2pcx diagram "%s.*".*%s'
-                             % (re.escape(first_line), re.escape(reason)))
+        self.assertRefused(warnings, "diagrams.rst", [
+            ("parent def", "/x'. File not found."), ("quote in def", "it's.def'. File not found."),
+            ("$(touch text)", "/src/i.def'. File not found."),
+            ("bad format", 'format= is png or svg, not "gif"')])
         written = [path for path in file_times(folder) if not path.startswith(("html/", "src/"))]
         pictures = [path for path in written if path.startswith("doctrees/txt2pcx-images/")]
         self.assertEqual(len(pictures), 1)
