@@ -25,9 +25,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 [[noreturn]] void fail(const char* what) {
     std::perror(what);
@@ -145,8 +143,7 @@ int main(int argc, char** argv) {
     }
 
     const Clock::time_point encodeStart = Clock::now();
-    Output output{argc > 3 ? ::open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0666)
-                           : ::open("/dev/null", O_WRONLY)};
+    Output output{argc > 3 ? ::open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0666) : ::open("/dev/null", O_WRONLY)};
     if (output.fd < 0) fail(argc > 3 ? argv[3] : "/dev/null");
 
     // The same 128-byte header as txt2pcx writes for pitch 1, 1 and 8x8-dot cells.
@@ -176,8 +173,7 @@ int main(int argc, char** argv) {
     output.flush();
     ::close(output.fd);
     const double encodeWrite = secondsSince(encodeStart);
-    std::printf("proxy whole_s=%.6f encode_write_s=%.6f width=%zu height=%zu bytes=%llu\n",
-                secondsSince(start), encodeWrite, columns * 8, height,
-                static_cast<unsigned long long>(output.total));
+    std::printf("proxy whole_s=%.6f encode_write_s=%.6f width=%zu height=%zu bytes=%llu\n", secondsSince(start),
+                encodeWrite, columns * 8, height, static_cast<unsigned long long>(output.total));
     return 0;
 }

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ioResult == 0, "loaded with ioResult %d", ioResult);
 
     const FontExtent& extent = font.extent;
-    FUZZ_CHECK(extent.xMin <= 0 && extent.xMax >= 0 && extent.yMin <= 0 && extent.yMax >= 0,
-               "extent %d %d %d %d", extent.xMin, extent.xMax, extent.yMin, extent.yMax);
+    FUZZ_CHECK(extent.xMin <= 0 && extent.xMax >= 0 && extent.yMin <= 0 && extent.yMax >= 0, "extent %d %d %d %d",
+               extent.xMin, extent.xMax, extent.yMin, extent.yMax);
     for (int code = 0; code < 256; ++code) {
         const Glyph& glyph = font.glyphTable[code];
         FUZZ_CHECK(glyph.xMin >= extent.xMin && glyph.xMax <= extent.xMax && glyph.yMin >= extent.yMin &&
@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(tallest == font.dotHeight, "dotHeight %u, tallest set %zu", font.dotHeight, tallest);
     FUZZ_CHECK(font.codeMap.size() == codeMapSize, "code map of %zu", font.codeMap.size());
     for (std::uint16_t set : font.codeMap)
-        FUZZ_CHECK(set < font.patternSetTable.size(), "a code maps to set %u of %zu", set,
-                   font.patternSetTable.size());
+        FUZZ_CHECK(set < font.patternSetTable.size(), "a code maps to set %u of %zu", set, font.patternSetTable.size());
     return 0;
 }

@@ -40,8 +40,8 @@ unsigned word(const std::vector<std::uint8_t>& file, std::size_t at) { return fi
 
 // The image the run should make, measured the same way the program does, or false when
 // the definition file or the measurement fails (the run must then fail too).
-bool expectedGeometry(const std::string& defName, const std::string& textName, bool invert,
-                      CellFont& font, CanvasGeometry& geometry) {
+bool expectedGeometry(const std::string& defName, const std::string& textName, bool invert, CellFont& font,
+                      CanvasGeometry& geometry) {
     const std::string* saved = currentFileName;
     try {
         ioResult = 0;
@@ -132,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (unsigned line = 0; line < heightDots; ++line) {
         unsigned decoded = 0;
         while (decoded < bytesPerLine) {
-            FUZZ_CHECK(pos < file.size(), "scanline %u of %u ends after %u of %u bytes", line, heightDots,
-                       decoded, bytesPerLine);
+            FUZZ_CHECK(pos < file.size(), "scanline %u of %u ends after %u of %u bytes", line, heightDots, decoded,
+                       bytesPerLine);
             const std::uint8_t item = file[pos++];
             unsigned count = 1;
             if (item >= 0xC0) {
@@ -143,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ++pos;
             }
             decoded += count;
-            FUZZ_CHECK(decoded <= bytesPerLine, "a run crosses the end of scanline %u (%u of %u)", line,
-                       decoded, bytesPerLine);
+            FUZZ_CHECK(decoded <= bytesPerLine, "a run crosses the end of scanline %u (%u of %u)", line, decoded,
+                       bytesPerLine);
         }
     }
     FUZZ_CHECK(pos == file.size(), "%zu bytes follow the last scanline", file.size() - pos);

@@ -75,11 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const std::int32_t got = reader.readNumber();
         if (expected) {
-            FUZZ_CHECK(ioResult == 0 && got == *expected, "at %zu: got %d (ioResult %d), expected %d",
-                       start, got, ioResult, *expected);
+            FUZZ_CHECK(ioResult == 0 && got == *expected, "at %zu: got %d (ioResult %d), expected %d", start, got,
+                       ioResult, *expected);
         } else {
-            FUZZ_CHECK(ioResult == 106 && got == 0, "at %zu: got %d (ioResult %d), expected 106",
-                       start, got, ioResult);
+            FUZZ_CHECK(ioResult == 106 && got == 0, "at %zu: got %d (ioResult %d), expected 106", start, got, ioResult);
             ioResult = 0;
         }
         const int next = reader.fetch();

@@ -54,12 +54,12 @@ struct OpenedFilesCloser {
     }
 };
 
-#define FUZZ_CHECK(condition, ...)                                   \
-    do {                                                             \
-        if (!(condition)) {                                          \
-            std::fprintf(stderr, "check failed: %s: ", #condition);  \
-            std::fprintf(stderr, __VA_ARGS__);                       \
-            std::fprintf(stderr, "\n");                              \
-            std::abort();                                            \
-        }                                                            \
+#define FUZZ_CHECK(condition, ...)                                  \
+    do {                                                            \
+        if (!(condition)) {                                         \
+            std::fprintf(stderr, "check failed: %s: ", #condition); \
+            std::fprintf(stderr, __VA_ARGS__);                      \
+            std::fprintf(stderr, "\n");                             \
+            std::abort();                                           \
+        }                                                           \
     } while (0)

@@ -13,23 +13,18 @@ namespace {
 
 // A 256-glyph font of height 1 whose glyph n is the byte n; glyph 1 shows U+263A,
 // glyph 2 shows U+263B and U+2022 and a sequence after FFFE that is skipped.
-std::vector<uint8_t> smallFont()
-{
+std::vector<uint8_t> smallFont() {
     std::vector<uint8_t> font = {0x36, 0x04, 0x02, 0x01};
-    for (int glyph = 0; glyph < 256; ++glyph)
-        font.push_back(static_cast<uint8_t>(glyph));
+    for (int glyph = 0; glyph < 256; ++glyph) font.push_back(static_cast<uint8_t>(glyph));
     for (int glyph = 0; glyph < 256; ++glyph) {
-        if (glyph == 1)
-            font.insert(font.end(), {0x3A, 0x26});
-        if (glyph == 2)
-            font.insert(font.end(), {0x3B, 0x26, 0x22, 0x20, 0xFE, 0xFF, 0x41, 0x00, 0x01, 0x03});
+        if (glyph == 1) font.insert(font.end(), {0x3A, 0x26});
+        if (glyph == 2) font.insert(font.end(), {0x3B, 0x26, 0x22, 0x20, 0xFE, 0xFF, 0x41, 0x00, 0x01, 0x03});
         font.insert(font.end(), {0xFF, 0xFF});
     }
     return font;
 }
 
-TEST(ParseConsoleFont, ReadsGlyphsAndUnicodeTable)
-{
+TEST(ParseConsoleFont, ReadsGlyphsAndUnicodeTable) {
     ConsoleFontFile font;
     ASSERT_EQ(parseConsoleFont(smallFont(), font), "");
     EXPECT_EQ(font.glyphCount, 256);
@@ -44,8 +39,7 @@ TEST(ParseConsoleFont, ReadsGlyphsAndUnicodeTable)
     EXPECT_EQ(font.unicodeMap[2].position, 2);
 }
 
-TEST(ParseConsoleFont, RefusesOtherFilesAndShortTables)
-{
+TEST(ParseConsoleFont, RefusesOtherFilesAndShortTables) {
     ConsoleFontFile font;
     std::vector<uint8_t> psf2 = {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0};
     EXPECT_EQ(parseConsoleFont(psf2, font), "not a PSF version 1 font");
@@ -58,8 +52,7 @@ TEST(ParseConsoleFont, RefusesOtherFilesAndShortTables)
 }
 
 // The font that the console program loads, compressed with dynamic Huffman blocks.
-TEST(ParseConsoleFont, ReadsDebiansVga8Font)
-{
+TEST(ParseConsoleFont, ReadsDebiansVga8Font) {
     std::ifstream file("/usr/share/consolefonts/Uni2-VGA8.psf.gz", std::ios::binary);
     ASSERT_TRUE(file) << "console-setup-linux is not installed";
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};

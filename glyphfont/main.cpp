@@ -2,8 +2,7 @@
 // own whose strokes join up on screen. No arguments, no output, status 0.
 #include "screen_glyph.h"
 
-int main()
-{
+int main() {
     prepareScreen();
     return 0;
 }

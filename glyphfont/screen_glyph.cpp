@@ -25,13 +25,9 @@ const ScreenGlyph ScreenGlyphTable[screenGlyphCount] = {
     {0xDB, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
 };
 
-void loadGlyph(uint8_t block, const ScreenGlyph& glyph)
-{
-    videoLoadUserPatterns(block, 16, 1, glyph.code, glyph.rows);
-}
+void loadGlyph(uint8_t block, const ScreenGlyph& glyph) { videoLoadUserPatterns(block, 16, 1, glyph.code, glyph.rows); }
 
-void loadGlyphs()
-{
+void loadGlyphs() {
     // The one working glyph; its rows 9 to 16 stay zero and are not shown at a
     // character height of 8.
     static ScreenGlyph workingGlyph;
@@ -39,14 +35,12 @@ void loadGlyphs()
         workingGlyph.code = entry.code;
         // Row r of the reduced glyph is stored row 2r (counting from 1), so index
         // 2r+1 from 0: rows 2, 4, ..., 16 (entry 1, 0x2F: 18 30 30 60 -> 30 60).
-        for (int row = 0; row < 8; ++row)
-            workingGlyph.rows[row] = entry.rows[2 * row + 1];
+        for (int row = 0; row < 8; ++row) workingGlyph.rows[row] = entry.rows[2 * row + 1];
         loadGlyph(0, workingGlyph);
     }
 }
 
-void prepareScreen()
-{
+void prepareScreen() {
     videoSetMode(3);
     videoLoadRomFont8x8(0);
     loadGlyphs();

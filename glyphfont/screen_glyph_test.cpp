@@ -38,16 +38,13 @@ const TableRow expectedTable[16] = {
     {0xDB, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
 };
 
-std::vector<uint8_t> reducedPattern(const Rows& rows)
-{
+std::vector<uint8_t> reducedPattern(const Rows& rows) {
     std::vector<uint8_t> pattern(16, 0);
-    for (int row = 0; row < 8; ++row)
-        pattern[row] = rows[2 * row + 1];
+    for (int row = 0; row < 8; ++row) pattern[row] = rows[2 * row + 1];
     return pattern;
 }
 
-TEST(ScreenGlyphTable, HoldsTheSixteenGlyphsInOrder)
-{
+TEST(ScreenGlyphTable, HoldsTheSixteenGlyphsInOrder) {
     for (int entry = 0; entry < 16; ++entry) {
         SCOPED_TRACE(entry + 1);
         EXPECT_EQ(ScreenGlyphTable[entry].code, expectedTable[entry].code);
@@ -56,8 +53,7 @@ TEST(ScreenGlyphTable, HoldsTheSixteenGlyphsInOrder)
     }
 }
 
-TEST(PrepareScreen, SetsModeThreeLoadsTheRomFontThenOneGlyphPerCall)
-{
+TEST(PrepareScreen, SetsModeThreeLoadsTheRomFontThenOneGlyphPerCall) {
     videoCalls.clear();
     prepareScreen();
     ASSERT_EQ(videoCalls.size(), 18u);
@@ -79,8 +75,7 @@ TEST(PrepareScreen, SetsModeThreeLoadsTheRomFontThenOneGlyphPerCall)
 }
 
 // The worked examples and the two edge cases of the reduction, spelled out.
-TEST(LoadGlyphs, ReducesToEveryEvenRow)
-{
+TEST(LoadGlyphs, ReducesToEveryEvenRow) {
     struct Case {
         uint8_t code;
         std::vector<uint8_t> firstEightRows;
@@ -98,19 +93,16 @@ TEST(LoadGlyphs, ReducesToEveryEvenRow)
         SCOPED_TRACE(c.code);
         bool found = false;
         for (const VideoCall& call : videoCalls) {
-            if (call.firstCode != c.code)
-                continue;
+            if (call.firstCode != c.code) continue;
             found = true;
             ASSERT_EQ(call.patterns.size(), 16u);
-            EXPECT_EQ(std::vector<uint8_t>(call.patterns.begin(), call.patterns.begin() + 8),
-                      c.firstEightRows);
+            EXPECT_EQ(std::vector<uint8_t>(call.patterns.begin(), call.patterns.begin() + 8), c.firstEightRows);
         }
         EXPECT_TRUE(found);
     }
 }
 
-TEST(LoadGlyph, HandsTheGivenBlockAndAllSixteenRowsToOneCall)
-{
+TEST(LoadGlyph, HandsTheGivenBlockAndAllSixteenRowsToOneCall) {
     const ScreenGlyph glyph{0x41, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
     videoCalls.clear();
     loadGlyph(2, glyph);
@@ -118,8 +110,7 @@ TEST(LoadGlyph, HandsTheGivenBlockAndAllSixteenRowsToOneCall)
     EXPECT_EQ(videoCalls[0].block, 2);
     EXPECT_EQ(videoCalls[0].firstCode, 0x41);
     EXPECT_EQ(videoCalls[0].count, 1);
-    EXPECT_EQ(videoCalls[0].patterns,
-              (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(videoCalls[0].patterns, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
 }
 
 }  // namespace

@@ -14,5 +14,5 @@ void videoLoadRomFont8x8(uint8_t block);
 
 // Load user character patterns (AX = 1100h): count patterns of bytesPerPattern bytes
 // each, for the character codes firstCode, firstCode + 1, ..., from patterns.
-void videoLoadUserPatterns(uint8_t block, uint8_t bytesPerPattern, uint16_t count,
-                           uint16_t firstCode, const uint8_t* patterns);
+void videoLoadUserPatterns(uint8_t block, uint8_t bytesPerPattern, uint16_t count, uint16_t firstCode,
+                           const uint8_t* patterns);

@@ -68,36 +68,27 @@ constexpr uint16_t cp437Unicode[256] = {
 int consoleDescriptor = -1;
 
 // One line: "glyphfont: loading the 8x8 font failed: <file>: No such file or directory".
-[[noreturn]] void fail(const std::string& service, const std::string& reason)
-{
+[[noreturn]] void fail(const std::string& service, const std::string& reason) {
     const std::string line = "glyphfont: " + service + " failed: " + reason + "\n";
     std::fputs(line.c_str(), stderr);
     std::exit(1);
 }
 
-std::string systemError()
-{
-    return std::strerror(errno);
-}
+std::string systemError() { return std::strerror(errno); }
 
 // The console that glyphfont works on is its controlling terminal, so that it never
 // changes the font of a console it was not started on.
-int console(const std::string& service)
-{
-    if (consoleDescriptor >= 0)
-        return consoleDescriptor;
+int console(const std::string& service) {
+    if (consoleDescriptor >= 0) return consoleDescriptor;
     const int descriptor = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0)
-        fail(service, "no controlling terminal (/dev/tty: " + systemError() + ")");
+    if (descriptor < 0) fail(service, "no controlling terminal (/dev/tty: " + systemError() + ")");
     char keyboardType = 0;
-    if (ioctl(descriptor, KDGKBTYPE, &keyboardType) != 0)
-        fail(service, "the terminal is not a Linux virtual console");
+    if (ioctl(descriptor, KDGKBTYPE, &keyboardType) != 0) fail(service, "the terminal is not a Linux virtual console");
     consoleDescriptor = descriptor;
     return descriptor;
 }
 
-std::vector<unipair> getUnicodeMap(int descriptor, const std::string& service)
-{
+std::vector<unipair> getUnicodeMap(int descriptor, const std::string& service) {
     std::vector<unipair> entries;
     for (;;) {
         unimapdesc map{static_cast<unsigned short>(entries.size()), entries.data()};
@@ -112,17 +103,13 @@ std::vector<unipair> getUnicodeMap(int descriptor, const std::string& service)
     }
 }
 
-void addToUnicodeMap(int descriptor, std::vector<unipair>& entries, const std::string& service)
-{
-    if (entries.empty())
-        return;
+void addToUnicodeMap(int descriptor, std::vector<unipair>& entries, const std::string& service) {
+    if (entries.empty()) return;
     unimapdesc map{static_cast<unsigned short>(entries.size()), entries.data()};
-    if (ioctl(descriptor, PIO_UNIMAP, &map) != 0)
-        fail(service, "setting the Unicode map: " + systemError());
+    if (ioctl(descriptor, PIO_UNIMAP, &map) != 0) fail(service, "setting the Unicode map: " + systemError());
 }
 
-std::string hexByte(unsigned value)
-{
+std::string hexByte(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
     return text;
@@ -130,45 +117,36 @@ std::string hexByte(unsigned value)
 
 }  // namespace
 
-void videoSetMode(uint8_t mode)
-{
+void videoSetMode(uint8_t mode) {
     const std::string service = "setting text mode " + std::to_string(mode);
-    if (mode != 3)
-        fail(service, "only mode 3 is available on the console");
+    if (mode != 3) fail(service, "only mode 3 is available on the console");
     const int descriptor = console(service);
-    if (ioctl(descriptor, KDSETMODE, KD_TEXT) != 0)
-        fail(service, systemError());
+    if (ioctl(descriptor, KDSETMODE, KD_TEXT) != 0) fail(service, systemError());
     // Default colours, cursor home, clear the screen and the scrollback.
     static const char clear[] = "\033[0m\033[H\033[2J\033[3J";
     if (write(descriptor, clear, sizeof clear - 1) != static_cast<ssize_t>(sizeof clear - 1))
         fail(service, "clearing the screen: " + systemError());
 }
 
-void videoLoadRomFont8x8(uint8_t block)
-{
+void videoLoadRomFont8x8(uint8_t block) {
     const std::string service = "loading the 8x8 font";
-    if (block != 0)
-        fail(service, "the console has font block 0 only");
+    if (block != 0) fail(service, "the console has font block 0 only");
     const int descriptor = console(service);
 
     std::vector<uint8_t> fileBytes;
     std::FILE* file = std::fopen(romFontPath, "rb");
-    if (!file)
-        fail(service, std::string(romFontPath) + ": " + systemError());
+    if (!file) fail(service, std::string(romFontPath) + ": " + systemError());
     uint8_t chunk[4096];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        fileBytes.insert(fileBytes.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) fileBytes.insert(fileBytes.end(), chunk, chunk + got);
     const bool readFailed = std::ferror(file);
     std::fclose(file);
-    if (readFailed)
-        fail(service, std::string(romFontPath) + ": read error");
+    if (readFailed) fail(service, std::string(romFontPath) + ": read error");
 
     ConsoleFontFile font;
     if (std::string problem = parseConsoleFont(fileBytes, font); !problem.empty())
         fail(service, romFontPath + (": " + problem));
-    if (font.height != 8)
-        fail(service, std::string(romFontPath) + ": not an 8-line font");
+    if (font.height != 8) fail(service, std::string(romFontPath) + ": not an 8-line font");
 
     std::vector<uint8_t> slots(static_cast<size_t>(font.glyphCount) * slotRows, 0);
     for (int glyph = 0; glyph < font.glyphCount; ++glyph)
@@ -179,27 +157,21 @@ void videoLoadRomFont8x8(uint8_t block)
     op.height = 8;
     op.charcount = static_cast<unsigned>(font.glyphCount);
     op.data = slots.data();
-    if (ioctl(descriptor, KDFONTOP, &op) != 0)
-        fail(service, systemError());
+    if (ioctl(descriptor, KDFONTOP, &op) != 0) fail(service, systemError());
 
     // The font's own Unicode map replaces the console's.
     unimapinit reset{};
-    if (ioctl(descriptor, PIO_UNIMAPCLR, &reset) != 0)
-        fail(service, "clearing the Unicode map: " + systemError());
+    if (ioctl(descriptor, PIO_UNIMAPCLR, &reset) != 0) fail(service, "clearing the Unicode map: " + systemError());
     std::vector<unipair> entries;
-    for (const UnicodeMapEntry& entry : font.unicodeMap)
-        entries.push_back({entry.unicode, entry.position});
+    for (const UnicodeMapEntry& entry : font.unicodeMap) entries.push_back({entry.unicode, entry.position});
     addToUnicodeMap(descriptor, entries, service);
 }
 
-void videoLoadUserPatterns(uint8_t block, uint8_t bytesPerPattern, uint16_t count,
-                           uint16_t firstCode, const uint8_t* patterns)
-{
+void videoLoadUserPatterns(uint8_t block, uint8_t bytesPerPattern, uint16_t count, uint16_t firstCode,
+                           const uint8_t* patterns) {
     const std::string service = "loading the glyph for " + hexByte(firstCode);
-    if (block != 0)
-        fail(service, "the console has font block 0 only");
-    if (bytesPerPattern > slotRows || firstCode + count > 256)
-        fail(service, "patterns out of range");
+    if (block != 0) fail(service, "the console has font block 0 only");
+    if (bytesPerPattern > slotRows || firstCode + count > 256) fail(service, "patterns out of range");
     const int descriptor = console(service);
 
     // Read the loaded font back, change the glyphs, set it again.
@@ -210,10 +182,8 @@ void videoLoadUserPatterns(uint8_t block, uint8_t bytesPerPattern, uint16_t coun
     op.height = 32;
     op.charcount = maxGlyphs;
     op.data = slots;
-    if (ioctl(descriptor, KDFONTOP, &op) != 0)
-        fail(service, "reading the font: " + systemError());
-    if (op.width != 8)
-        fail(service, "the console font is not 8 dots wide");
+    if (ioctl(descriptor, KDFONTOP, &op) != 0) fail(service, "reading the font: " + systemError());
+    if (op.width != 8) fail(service, "the console font is not 8 dots wide");
 
     // Each character's glyph is the one the console shows for its Unicode value, so
     // that text typed or read in UTF-8 shows the new shape.
@@ -223,19 +193,15 @@ void videoLoadUserPatterns(uint8_t block, uint8_t bytesPerPattern, uint16_t coun
         const uint16_t unicode = cp437Unicode[firstCode + index];
         int position = -1;
         for (const unipair& entry : map)
-            if (entry.unicode == unicode && (position < 0 || entry.fontpos < position))
-                position = entry.fontpos;
+            if (entry.unicode == unicode && (position < 0 || entry.fontpos < position)) position = entry.fontpos;
         if (position < 0) {
             // No glyph shows this character: take the first glyph that shows none.
             std::vector<bool> used(op.charcount, false);
             for (const unipair& entry : map)
-                if (entry.fontpos < op.charcount)
-                    used[entry.fontpos] = true;
+                if (entry.fontpos < op.charcount) used[entry.fontpos] = true;
             for (unsigned candidate = 0; candidate < op.charcount && position < 0; ++candidate)
-                if (!used[candidate])
-                    position = static_cast<int>(candidate);
-            if (position < 0)
-                fail(service, "the font has no free glyph for it");
+                if (!used[candidate]) position = static_cast<int>(candidate);
+            if (position < 0) fail(service, "the font has no free glyph for it");
             const unipair entry{unicode, static_cast<unsigned short>(position)};
             map.push_back(entry);
             added.push_back(entry);
@@ -246,7 +212,6 @@ void videoLoadUserPatterns(uint8_t block, uint8_t bytesPerPattern, uint16_t coun
 
     op.op = KD_FONT_OP_SET;
     op.data = slots;
-    if (ioctl(descriptor, KDFONTOP, &op) != 0)
-        fail(service, "setting the font: " + systemError());
+    if (ioctl(descriptor, KDFONTOP, &op) != 0) fail(service, "setting the font: " + systemError());
     addToUnicodeMap(descriptor, added, service);
 }

@@ -9,29 +9,25 @@ namespace platform {
 
 int errorCodeFor(std::uint32_t windowsError) {
     switch (windowsError) {
-    case ERROR_FILE_NOT_FOUND:          // 2
-    case ERROR_PATH_NOT_FOUND:          // 3
-    case ERROR_TOO_MANY_OPEN_FILES:     // 4
-    case ERROR_ACCESS_DENIED:           // 5
-    case ERROR_INVALID_HANDLE:          // 6
-    case ERROR_INVALID_ACCESS:          // 12
-    case ERROR_INVALID_DRIVE:           // 15
+    case ERROR_FILE_NOT_FOUND:       // 2
+    case ERROR_PATH_NOT_FOUND:       // 3
+    case ERROR_TOO_MANY_OPEN_FILES:  // 4
+    case ERROR_ACCESS_DENIED:        // 5
+    case ERROR_INVALID_HANDLE:       // 6
+    case ERROR_INVALID_ACCESS:       // 12
+    case ERROR_INVALID_DRIVE:        // 15
         return static_cast<int>(windowsError);
     // A file held open by another program (a viewer showing the picture) is denied.
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return 5;
+    case ERROR_LOCK_VIOLATION: return 5;
     // A name the file system cannot hold, or a file where a directory was named.
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-    case ERROR_DIRECTORY:
-        return 3;
+    case ERROR_DIRECTORY: return 3;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return 203;
+    case ERROR_OUTOFMEMORY: return 203;
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL:
-        return 101;
+    case ERROR_DISK_FULL: return 101;
     default:
         // ERROR_WRITE_PROTECT (19) to ERROR_GEN_FAILURE (31) are the critical errors
         // 0 to 12: write-protected disk, unknown unit, drive not ready, ...

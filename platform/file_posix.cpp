@@ -60,8 +60,7 @@ int writeFile(FileHandle handle, const void* data, std::size_t size) {
 }
 
 int closeFile(FileHandle handle) {
-    if (::close(static_cast<int>(handle)) != 0 && errno != EINTR)
-        return errorCodeFor(errno, Operation::write);
+    if (::close(static_cast<int>(handle)) != 0 && errno != EINTR) return errorCodeFor(errno, Operation::write);
     return 0;
 }
 

@@ -63,9 +63,10 @@ bool isOption(const std::string& parameter) {
 bool readOptionalParameters(const std::vector<std::string>& parameters) {
     for (std::size_t k = 2; k < parameters.size(); ++k) {
         const std::string& parameter = parameters[k];
-        const bool optionForm = !parameter.empty() &&
-                                (parameter[0] == '-' || (parameter[0] == '/' &&
-                                 (parameter.size() <= 2 || !platform::slashBeginsAbsolutePath)));
+        const bool optionForm =
+            !parameter.empty() &&
+            (parameter[0] == '-' ||
+             (parameter[0] == '/' && (parameter.size() <= 2 || !platform::slashBeginsAbsolutePath)));
         if (!txt2pcx.invert && optionForm) {
             if (!isOption(parameter)) {
                 writeLine("Parameter error.");

@@ -65,9 +65,8 @@ const char* errorMessage(int code) {
 std::string errorLine(int code, const std::string* fileName) {
     // Codes of 200 and above are range and heap failures: never tied to a file.
     const auto signedCode = static_cast<std::int16_t>(code);
-    std::string line = fileName != nullptr && signedCode < 200
-                           ? "Filename: '" + *fileName + "'. "
-                           : std::string("Internal error: ");
+    std::string line =
+        fileName != nullptr && signedCode < 200 ? "Filename: '" + *fileName + "'. " : std::string("Internal error: ");
     line += errorMessage(code);
     line += ".\r\n";
     return line;

@@ -19,6 +19,7 @@ TEST(ErrorLine, BothForms) {
 }
 
 TEST(ErrorMessage, WholeTableByLowByte) {
+    // clang-format off
     const std::pair<int, const char*> table[] = {
         {1, "Invalid function number"}, {2, "File not found"}, {3, "Path not found"},
         {4, "Too many open files"}, {5, "File access denied"}, {6, "Invalid file handle"},
@@ -36,6 +37,7 @@ TEST(ErrorMessage, WholeTableByLowByte) {
         {0, "Unknown error"}, {7, "Unknown error"}, {255, "Unknown error"},
         {256 + 2, "File not found"},  // looked up by the low 8 bits
     };
+    // clang-format on
     for (const auto& [code, message] : table) EXPECT_STREQ(errorMessage(code), message) << code;
     EXPECT_EQ(exitStatusFor(258), 2);
     EXPECT_EQ(exitStatusFor(203), 203);

@@ -2,43 +2,34 @@
 // freestanding DOS program (block copies and fills of structures).
 #include <stddef.h>
 
-extern "C" void* memcpy(void* destination, const void* source, size_t count)
-{
+extern "C" void* memcpy(void* destination, const void* source, size_t count) {
     unsigned char* to = static_cast<unsigned char*>(destination);
     const unsigned char* from = static_cast<const unsigned char*>(source);
-    while (count--)
-        *to++ = *from++;
+    while (count--) *to++ = *from++;
     return destination;
 }
 
-extern "C" void* memmove(void* destination, const void* source, size_t count)
-{
+extern "C" void* memmove(void* destination, const void* source, size_t count) {
     unsigned char* to = static_cast<unsigned char*>(destination);
     const unsigned char* from = static_cast<const unsigned char*>(source);
     if (to < from) {
-        while (count--)
-            *to++ = *from++;
+        while (count--) *to++ = *from++;
     } else {
-        while (count--)
-            to[count] = from[count];
+        while (count--) to[count] = from[count];
     }
     return destination;
 }
 
-extern "C" void* memset(void* destination, int value, size_t count)
-{
+extern "C" void* memset(void* destination, int value, size_t count) {
     unsigned char* to = static_cast<unsigned char*>(destination);
-    while (count--)
-        *to++ = static_cast<unsigned char>(value);
+    while (count--) *to++ = static_cast<unsigned char>(value);
     return destination;
 }
 
-extern "C" int memcmp(const void* left, const void* right, size_t count)
-{
+extern "C" int memcmp(const void* left, const void* right, size_t count) {
     const unsigned char* a = static_cast<const unsigned char*>(left);
     const unsigned char* b = static_cast<const unsigned char*>(right);
     for (; count; --count, ++a, ++b)
-        if (*a != *b)
-            return *a < *b ? -1 : 1;
+        if (*a != *b) return *a < *b ? -1 : 1;
     return 0;
 }

@@ -11,8 +11,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: console_font_check TTY VCSA\n");
         return 2;
@@ -49,8 +48,7 @@ int main(int argc, char** argv)
         std::perror("GIO_UNIMAP");
         return 1;
     }
-    for (unsigned i = 0; i < map.entry_ct; ++i)
-        std::printf("MAP %u %u\n", entries[i].unicode, entries[i].fontpos);
+    for (unsigned i = 0; i < map.entry_ct; ++i) std::printf("MAP %u %u\n", entries[i].unicode, entries[i].fontpos);
 
     winsize size{};
     if (ioctl(console, TIOCGWINSZ, &size) != 0) {
@@ -73,8 +71,7 @@ int main(int argc, char** argv)
         return 1;
     }
     unsigned nonblank = 0;
-    for (size_t i = 0; i < cells.size(); i += 2)
-        nonblank += cells[i] != ' ';
+    for (size_t i = 0; i < cells.size(); i += 2) nonblank += cells[i] != ' ';
     std::printf("SCREEN %u %u %u\n", nonblank, header[2], header[3]);
     std::printf("END\n");
     return 0;

@@ -35,7 +35,9 @@ TEST(SplitCommandTail, Table) {
         // UTF-16 in, UTF-8 out; a no-break space (U+00A0) is above the blank, so it is
         // part of the parameter, and a character beyond U+FFFF comes as a surrogate pair.
         {L"txt2pcx Gr\u00fc\u00dfe.txt \u20ac\u00a0x \xd83d\xde00",
-         {"Gr\xc3\xbc\xc3\x9f" "e.txt", "\xe2\x82\xac\xc2\xa0x", "\xf0\x9f\x98\x80"}},
+         {"Gr\xc3\xbc\xc3\x9f"
+          "e.txt",
+          "\xe2\x82\xac\xc2\xa0x", "\xf0\x9f\x98\x80"}},
     };
     for (const auto& [commandLine, parameters] : table)
         EXPECT_EQ(platform::splitCommandTail(commandLine), parameters)

@@ -10,7 +10,9 @@ namespace {
 
 // "Grüße" as a folder name: a wide literal for the folder, UTF-8 bytes for the layer.
 const wchar_t* const greetingWide = L"Gr\u00fc\u00dfe";
-const std::string greeting = "Gr\xc3\xbc\xc3\x9f" "e";
+const std::string greeting =
+    "Gr\xc3\xbc\xc3\x9f"
+    "e";
 
 std::string withLowerDrive(std::string name) {
     if (name.size() >= 2 && name[1] == ':' && name[0] >= 'A' && name[0] <= 'Z')
@@ -109,9 +111,9 @@ TEST_F(Directory, MissingDriveIs15) {
 
 // A directory that is not there, or a file named as one, is "path not found".
 TEST_F(Directory, MissingDirectoryOrFileIs3) {
-    for (const std::string& name : {root + "\\absent", root + "\\absent\\deeper", std::string("absent"),
-                                    driveOnly() + "absent", root + "\\file.txt", std::string("file.txt"),
-                                    root + "\\file.txt\\x", root + "\\sub\\deeper\\absent\\"}) {
+    for (const std::string& name :
+         {root + "\\absent", root + "\\absent\\deeper", std::string("absent"), driveOnly() + "absent",
+          root + "\\file.txt", std::string("file.txt"), root + "\\file.txt\\x", root + "\\sub\\deeper\\absent\\"}) {
         EXPECT_EQ(platform::changeDirectory(name), 3) << name;
         EXPECT_EQ(platform::currentDirectory(), root) << name;
     }

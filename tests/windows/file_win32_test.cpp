@@ -18,8 +18,7 @@ protected:
         std::filesystem::create_directories(folder / L"sub");
         writeScratchFile(folder / L"plan.txt", "plan");
         writeScratchFile(folder / L"other.txt", "plan");  // same bytes, another file
-        hardLinked =
-            CreateHardLinkW((folder / L"linked.txt").c_str(), (folder / L"plan.txt").c_str(), nullptr) != 0;
+        hardLinked = CreateHardLinkW((folder / L"linked.txt").c_str(), (folder / L"plan.txt").c_str(), nullptr) != 0;
         root = utf8(folder);
     }
     static void TearDownTestSuite() { removeScratchFolder(folder); }
@@ -38,10 +37,9 @@ protected:
 
 TEST_F(File, SameFileThroughTwoNames) {
     using Names = std::pair<std::string, std::string>;
-    for (const auto& [first, second] : {Names{"plan.txt", root + "\\plan.txt"},
-                                        Names{"plan.txt", "sub\\..\\PLAN.TXT"},
-                                        Names{"sub/../plan.txt", platform::fullPath("plan.txt")},
-                                        Names{"plan.txt", "plan.txt"}}) {
+    for (const auto& [first, second] :
+         {Names{"plan.txt", root + "\\plan.txt"}, Names{"plan.txt", "sub\\..\\PLAN.TXT"},
+          Names{"sub/../plan.txt", platform::fullPath("plan.txt")}, Names{"plan.txt", "plan.txt"}}) {
         EXPECT_TRUE(platform::sameFile(first, second)) << first << " / " << second;
         EXPECT_TRUE(platform::sameFile(second, first)) << second << " / " << first;
     }
@@ -51,9 +49,9 @@ TEST_F(File, SameFileThroughTwoNames) {
 
 TEST_F(File, DifferentOrMissingFilesAreNotTheSame) {
     using Names = std::pair<const char*, const char*>;
-    for (const auto& [first, second] : {Names{"plan.txt", "other.txt"}, Names{"plan.txt", "sub"},
-                                        Names{"plan.txt", "absent.txt"}, Names{"absent.txt", "absent.txt"},
-                                        Names{"absent.txt", "sub\\absent.txt"}}) {
+    for (const auto& [first, second] :
+         {Names{"plan.txt", "other.txt"}, Names{"plan.txt", "sub"}, Names{"plan.txt", "absent.txt"},
+          Names{"absent.txt", "absent.txt"}, Names{"absent.txt", "sub\\absent.txt"}}) {
         EXPECT_FALSE(platform::sameFile(first, second)) << first << " / " << second;
         EXPECT_FALSE(platform::sameFile(second, first)) << second << " / " << first;
     }

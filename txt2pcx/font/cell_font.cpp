@@ -25,7 +25,7 @@ struct LoadState {
     TextReader reader;
     bool invert = false;
     PatternRow pendingRows[patternSetRowLimit + 1] = {};  // numbered from 1
-    std::uint64_t rowCount = 0;  // exact: it may run far past 31
+    std::uint64_t rowCount = 0;                           // exact: it may run far past 31
     std::uint16_t rangeStart = 0;
 
     // A failed load leaves the process to end; a caller that goes on (a test) gets
@@ -75,8 +75,7 @@ void readGlyph(LoadState& state, CellFont& font, bool literalForm) {
     Glyph& glyph = font.glyphTable[code];
     glyph = Glyph{xMin, xMax, yMin, yMax, {}};
     glyph.cells.resize(static_cast<std::size_t>(cellCount));
-    for (std::uint16_t& cell : glyph.cells)
-        cell = static_cast<std::uint16_t>(readNumberIn(reader, 0, 65535));
+    for (std::uint16_t& cell : glyph.cells) cell = static_cast<std::uint16_t>(readNumberIn(reader, 0, 65535));
 }
 
 void readPatternRow(LoadState& state, CellFont& font) {

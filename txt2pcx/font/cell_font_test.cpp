@@ -96,7 +96,7 @@ TEST(LoadCellFont, CodeLists) {
     CellFont font;
     ASSERT_EQ(load("> 1 -4 -9 0 > 5 -3 0 > 20 -22 -21 30 0 > -31 -32 0", font), 0);
     for (int code = 1; code <= 9; ++code) EXPECT_EQ(font.codeMap[code], code == 5 ? 1 : 0) << code;
-    EXPECT_EQ(font.codeMap[3], 0);   // "5 -3" maps 5 only
+    EXPECT_EQ(font.codeMap[3], 0);  // "5 -3" maps 5 only
     EXPECT_EQ(font.codeMap[10], 0);
     for (int code = 20; code <= 22; ++code) EXPECT_EQ(font.codeMap[code], 2) << code;
     EXPECT_EQ(font.codeMap[30], 3);  // a leading negative entry starts where the last list ended
@@ -206,6 +206,7 @@ TEST(LoadCellFont, Refusals) {
     for (int i = 0; i < 32; ++i) thirtyTwoRows += "'*'";
     std::string fullTable;
     for (int i = 0; i < 16383; ++i) fullTable += ">0 ";
+    // clang-format off
     const Refusal refusals[] = {
         {"% 256 1", 201},        {"% 1 -1", 201},      {"% x 300", 106},    {"% 300 x", 201},
         {"#256 0 0 0 0", 201},   {"#-1 0 0 0 0", 201}, {"#65 -91 0 0 0", 201}, {"#65 0 91 0 0", 201},
@@ -217,6 +218,7 @@ TEST(LoadCellFont, Refusals) {
         {"'" + std::string(32, '*') + "'", 201},  // a 32-bit row holds 31 dots
         {"#65 0 0 0 0 12;", 106},
     };
+    // clang-format on
     for (const Refusal& r : refusals) {
         CellFont font;
         EXPECT_EQ(load(r.file, font), r.code) << r.file.substr(0, 60);

@@ -42,15 +42,19 @@ TEST(TextReaderLines, SplitAtCrAndCrLfOnly) {
     EXPECT_EQ(linesOf("ab\r\ncd\r\n"), (Lines{"ab", "cd"}));
     EXPECT_EQ(linesOf("ab\rcd"), (Lines{"ab", "cd"}));
     EXPECT_EQ(linesOf("ab\r\n\nx\r\n"), (Lines{"ab", "\nx"}));  // CR LF LF: the second LF is a character
-    EXPECT_EQ(linesOf("ab\ncd\n"), (Lines{"ab\ncd\n"}));         // LF alone never ends a line
+    EXPECT_EQ(linesOf("ab\ncd\n"), (Lines{"ab\ncd\n"}));        // LF alone never ends a line
     EXPECT_EQ(linesOf("ab\r\n\r\n"), (Lines{"ab", ""}));
     EXPECT_EQ(linesOf("ab"), (Lines{"ab"}));
     EXPECT_EQ(linesOf(""), (Lines{}));
+    // clang-format off
     EXPECT_EQ(linesOf("ab\x1A" "cd\r\n"), (Lines{"ab"}));  // a stored 26 ends the file
+    // clang-format on
 }
 
 TEST(TextReaderLines, StoredEndMarkIsReadOnlyByReadChar) {
+    // clang-format off
     OpenReader file("a\x1A" "b");
+    // clang-format on
     TextReader& r = file.reader;
     EXPECT_EQ(r.readChar(), 'a');
     EXPECT_TRUE(r.atFileEnd());
@@ -82,6 +86,7 @@ struct NumberCase {
 };
 
 TEST(TextReaderNumbers, TokensAndTheirValues) {
+    // clang-format off
     const NumberCase cases[] = {
         {"5", 5, 0}, {"+5", 5, 0}, {"007", 7, 0}, {"$1F", 31, 0}, {"$1f", 31, 0}, {"-$10", -16, 0},
         {"-0", 0, 0}, {"2147483647", 2147483647, 0}, {"-2147483647", -2147483647, 0},
@@ -95,6 +100,7 @@ TEST(TextReaderNumbers, TokensAndTheirValues) {
         {"0000000000000000000000000000001x", 0, 106},
         {"00000000000000000000000000000001x", 1, 0},
     };
+    // clang-format on
     for (const NumberCase& c : cases) {
         OpenReader file(c.text);
         EXPECT_EQ(file.reader.readNumber(), c.value) << '"' << c.text << '"';
@@ -106,7 +112,9 @@ TEST(TextReaderNumbers, TokensAndTheirValues) {
 }
 
 TEST(TextReaderNumbers, SeparatorsAreEveryControlByteButTheEndMark) {
+    // clang-format off
     OpenReader file(std::string("1\t2\f3\0" "4\n5 \x1A 6", 12));
+    // clang-format on
     TextReader& r = file.reader;
     for (int expected : {1, 2, 3, 4, 5}) EXPECT_EQ(r.readNumber(), expected);
     EXPECT_EQ(r.readNumber(), 0);  // stops in front of the 26

@@ -33,10 +33,10 @@ TEST(JoinTable, Examples) {
     JoinTable table;
     table.build(8);
     EXPECT_EQ(table.join(0b1101, 0b101), 0b110101);
-    EXPECT_EQ(table.join(1, 0b10110), 0b10110);       // the empty string joins to nothing
+    EXPECT_EQ(table.join(1, 0b10110), 0b10110);  // the empty string joins to nothing
     EXPECT_EQ(table.join(0b10110, 1), 0b10110);
-    EXPECT_EQ(table.join(511, 255), 65535);            // 8 + 7 ones: the largest entry
-    EXPECT_EQ(table.join(256, 128), 32768);            // 15 zeros
+    EXPECT_EQ(table.join(511, 255), 65535);  // 8 + 7 ones: the largest entry
+    EXPECT_EQ(table.join(256, 128), 32768);  // 15 zeros
 }
 
 }  // namespace

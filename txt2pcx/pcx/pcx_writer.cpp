@@ -39,9 +39,9 @@ void fillPcxHeader(std::uint8_t (&header)[pcxHeaderSize], std::uint32_t widthDot
     putWord(header + 14, font.pitch.vPitch * font.dotHeight * 20);
     // Palette entry 0 black, entry 1 white; a dot of value 1 is white.
     header[19] = header[20] = header[21] = 255;
-    header[65] = 1;                          // planes
+    header[65] = 1;                             // planes
     putWord(header + 66, (widthDots + 7) / 8);  // bytes per line: an odd count stays odd
-    putWord(header + 68, 1);                 // palette interpretation
+    putWord(header + 68, 1);                    // palette interpretation
 }
 
 void PcxWriter::open(const std::string& pcxName, const std::string& textName, const CanvasGeometry& geometry,
@@ -65,8 +65,8 @@ void PcxWriter::open(const std::string& pcxName, const std::string& textName, co
 void PcxWriter::endLine() {
     encoder.endRun();
     currentFileName = pcxFileName;
-    checkFileResult(platform::writeFile(file, lineBuffer.data() + encoder.writePos,
-                                        2 * bytesPerLine - encoder.writePos));
+    checkFileResult(
+        platform::writeFile(file, lineBuffer.data() + encoder.writePos, 2 * bytesPerLine - encoder.writePos));
     currentFileName = textFileName;
 }
 

@@ -56,8 +56,7 @@ struct RunEncoder {
     // The count byte lands in front of the run's data byte, written when the run began.
     // An empty run (runLength 0, runByte 0) writes nothing.
     void endRun() {
-        if (runLength > 1 || runByte >= 0xC0)
-            lineBuffer[--writePos] = static_cast<std::uint8_t>(0xC0 + runLength);
+        if (runLength > 1 || runByte >= 0xC0) lineBuffer[--writePos] = static_cast<std::uint8_t>(0xC0 + runLength);
     }
 };
 

@@ -82,9 +82,9 @@ TEST(PcxWriterEncoding, RunsAreCutFromTheRightAndCountBytesStandInFront) {
 TEST(PcxWriterEncoding, RunsDoNotCrossFromOneScanlineIntoTheNext) {
     CleanRun clean;
     // Three lines of 4 bytes: equal bytes meet at both line borders.
-    const auto bytes = writeLines("borders", 32, {{0x01, 0x77, 0x77, 0x77}, {0x77, 0x77, 0xC8, 0xC8}, {0xC8, 0x02, 0x03, 0x04}});
-    const std::vector<std::uint8_t> expected = {0x01, 0xC3, 0x77,  0xC2, 0x77, 0xC2, 0xC8,
-                                                0xC1, 0xC8, 0x02, 0x03, 0x04};
+    const auto bytes =
+        writeLines("borders", 32, {{0x01, 0x77, 0x77, 0x77}, {0x77, 0x77, 0xC8, 0xC8}, {0xC8, 0x02, 0x03, 0x04}});
+    const std::vector<std::uint8_t> expected = {0x01, 0xC3, 0x77, 0xC2, 0x77, 0xC2, 0xC8, 0xC1, 0xC8, 0x02, 0x03, 0x04};
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + pcxHeaderSize, bytes.end()), expected);
     const DecodedImage image = decodeImage(bytes);
     EXPECT_EQ(image.lines.size(), 3u);
@@ -175,10 +175,12 @@ TEST(PcxWriterFailures, ANameThatCannotBeCreatedIsFatalAndNamesThePcxFile) {
         std::string pcxName;
         int code;
     };
+    // clang-format off
     const std::vector<FailureCase> cases = {
         {testFolder() + "/no_such_directory/out.pcx", 3},
         {"/dev/full", 101},  // the header write finds no room
     };
+    // clang-format on
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.pcxName);
         CleanRun clean;

@@ -1,8 +1,8 @@
 // The scanline packer.
 #include "scanline_packer.h"
 
-void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, PcxWriter& pcxWriter,
-                           std::uint32_t cells, std::uint32_t dots) {
+void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, PcxWriter& pcxWriter, std::uint32_t cells,
+                           std::uint32_t dots) {
     font = &cellFont;
     joinTable = &table;
     writer = &pcxWriter;

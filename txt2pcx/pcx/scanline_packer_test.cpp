@@ -88,8 +88,10 @@ TEST(ScanlinePacker, ASetShorterThanTheCellDrawsBlankRowsAndStartsAgainNextBandR
     const CellFont font = fontOf(4, {{}, {"1000"}, {"0001", "0010", "0100"}}, true);
     const Lines lines = pack("short_set", font, {{0, 1, 2, 0}, {0, 2, 1, 1}});
     const Lines expected = {
+        // clang-format off
         bytesOf("1000" "0001" "1111"), bytesOf("1111" "0010" "1111"), bytesOf("1111" "0100" "1111"),
         bytesOf("0001" "1000" "1000"), bytesOf("0010" "1111" "1111"), bytesOf("0100" "1111" "1111"),
+        // clang-format on
     };
     EXPECT_EQ(lines, expected);
 }
@@ -100,7 +102,9 @@ TEST(ScanlinePacker, TheSetIndexIsTheSumModulo32768AndIndex32767DrawsSetZero) {
     font.codeMap[32766] = 2;
     // Sums 0, 32768, 32766, 65534, 32767, 65535, 2.
     const Lines lines = pack("index", font, {{0, 0, 32768, 32766, 65534, 32767, 65535, 2}});
+    // clang-format off
     EXPECT_EQ(lines, (Lines{bytesOf("01" "01" "10" "10" "00" "00" "10")}));
+    // clang-format on
 }
 
 // Eight-dot cells take a path of their own, which hands a stretch of cells drawing the
@@ -110,8 +114,7 @@ TEST(ScanlinePacker, TheSetIndexIsTheSumModulo32768AndIndex32767DrawsSetZero) {
 TEST(ScanlinePacker, EightDotCellsInLongStretchesEncodeAsByteByByte) {
     CleanRun clean;
     // Inverted, so blank rows are 0xFF. Set 1 has one row, set 2 three, set 3 two.
-    const CellFont font = fontOf(8, {{}, {"11000000"}, {"00000000", "10101010", "11000001"}, {"11111111", "01"}},
-                                 true);
+    const CellFont font = fontOf(8, {{}, {"11000000"}, {"00000000", "10101010", "11000001"}, {"11111111", "01"}}, true);
     std::vector<std::uint16_t> row(1, 0);
     for (const auto& [code, count] : std::vector<std::pair<std::uint16_t, int>>{
              {0, 70}, {1, 1}, {2, 64}, {3, 63}, {1, 130}, {2, 1}, {0, 2}, {3, 127}})

@@ -10,10 +10,12 @@ void createBandRing(BandRing& ring, std::uint32_t widthCells, const FontExtent& 
     ring.yMin = extent.yMin;
     ring.yMax = extent.yMax;
     ring.ringHeight = ring.yMax - ring.yMin + 1;
-    ring.rows.assign(static_cast<std::size_t>(ring.ringHeight), std::vector<std::uint16_t>(std::size_t{widthCells} + 1, 0));
+    ring.rows.assign(static_cast<std::size_t>(ring.ringHeight),
+                     std::vector<std::uint16_t>(std::size_t{widthCells} + 1, 0));
     ring.lookup.fill(nullptr);
     for (int i = ring.yMin; i <= ring.yMax; ++i)
-        ring.lookup[static_cast<std::size_t>(i - ringIndexLow)] = ring.rows[static_cast<std::size_t>(i - ring.yMin)].data();
+        ring.lookup[static_cast<std::size_t>(i - ringIndexLow)] =
+            ring.rows[static_cast<std::size_t>(i - ring.yMin)].data();
     for (int k = 0; k <= ring.ringHeight - 2; ++k)
         ring.lookup[static_cast<std::size_t>(ring.yMax + 1 + k - ringIndexLow)] =
             ring.lookup[static_cast<std::size_t>(ring.yMin + k - ringIndexLow)];

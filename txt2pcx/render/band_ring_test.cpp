@@ -51,7 +51,8 @@ Rows sumsOf(const std::vector<std::vector<std::uint8_t>>& lines) {
     Rows rows;
     for (const auto& line : lines) {
         std::vector<std::uint16_t>& row = rows.emplace_back();
-        for (std::size_t i = 0; i + 1 < line.size(); i += 2) row.push_back(static_cast<std::uint16_t>(line[i] << 8 | line[i + 1]));
+        for (std::size_t i = 0; i + 1 < line.size(); i += 2)
+            row.push_back(static_cast<std::uint16_t>(line[i] << 8 | line[i + 1]));
     }
     return rows;
 }
@@ -163,7 +164,9 @@ TEST(RenderText, PitchesOverlapsAndWraps) {
         {"lone LFs are characters", 1, 1, "a\nb", {{1, 0, 2}}},
         {"sums wrap modulo 65536", 0, 1, "xa\r\nxcc", {{0}, {5}}},
         {"short lines leave zeros to their right", 1, 1, "abc\r\nb\r\n", {{1, 2, 3}, {2, 0, 0}}},
+        // clang-format off
         {"the text ends at the end mark", 1, 1, "ab\r\nb\x1a" "abc\r\n", {{1, 2}, {2, 0}}},
+        // clang-format on
     };
     for (const RenderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +193,9 @@ TEST(RenderText, TallGlyphsShareRowsWhenVPitchIsBelowRingHeight) {
 TEST(RenderText, AnEmptyTextWithBothPitchesZeroWritesTheRowsItsHeaderAnnounces) {
     CellFont font = sumFont(0, 0);
     addGlyph(font, 't', -1, 0, -1, 1, {1, 2, 3, 4, 5, 6});
+    // clang-format off
     for (const std::string text : {"", "\x1a" "tt"}) {
+        // clang-format on
         const RenderResult result = render(font, text);
         EXPECT_EQ(result.geometry.textLines, 0u);
         EXPECT_EQ(result.geometry.heightCells, 3u);

@@ -28,6 +28,7 @@ struct MeasureCase {
 };
 
 TEST(MeasureText, ColumnsAndLines) {
+    // clang-format off
     const MeasureCase cases[] = {
         {"", 0, 0},
         {"\x1A" "abc\r\n", 0, 0},
@@ -41,6 +42,7 @@ TEST(MeasureText, ColumnsAndLines) {
         {"abc\x1A" "defgh\r\nij", 3, 1},      // the end mark ends line and text
         {std::string(70000, 'x') + "\r\n", 70000, 1},  // exact, no 16-bit wrap
     };
+    // clang-format on
     for (const MeasureCase& c : cases) {
         const CanvasGeometry g = measure(c.text);
         EXPECT_EQ(g.textColumns, c.columns) << c.text.substr(0, 20);
@@ -49,8 +51,8 @@ TEST(MeasureText, ColumnsAndLines) {
 }
 
 // Geometry for the given counts and font values; the FatalError code or 0.
-int geometryFor(std::uint64_t columns, std::uint64_t lines, CellPitch pitch, FontExtent extent,
-                std::uint32_t dotWidth, std::uint32_t dotHeight, CanvasGeometry& g) {
+int geometryFor(std::uint64_t columns, std::uint64_t lines, CellPitch pitch, FontExtent extent, std::uint32_t dotWidth,
+                std::uint32_t dotHeight, CanvasGeometry& g) {
     CellFont font;
     font.pitch = pitch;
     font.extent = extent;
@@ -86,6 +88,7 @@ struct GeometryCase {
 };
 
 TEST(ComputeCanvasGeometry, EmptyTextsBoundsAndRefusals) {
+    // clang-format off
     const GeometryCase cases[] = {
         {0, 0, {1, 1}, {0, 0, 0, 0}, 1, 1, 201, 0, 0},      // empty text, default pitches
         {0, 0, {0, 1}, {0, 0, 0, 0}, 1, 1, 201, 0, 0},      // width accepted, height refused
@@ -105,6 +108,7 @@ TEST(ComputeCanvasGeometry, EmptyTextsBoundsAndRefusals) {
         {1, 13108, {1, 1}, {0, 0, 0, 0}, 0, 5, 201, 0, 0},
         {8192, 65536, {1, 1}, {0, 0, 0, 0}, 9, 1, 201, 0, 0},    // the width in cells is tested first
     };
+    // clang-format on
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const GeometryCase& c = cases[i];
         CanvasGeometry g;

@@ -80,76 +80,72 @@ int10Logger:
 
 namespace {
 
-void setInt10(uint16_t offset, uint16_t segment)
-{
+void setInt10(uint16_t offset, uint16_t segment) {
     uint16_t ax = 0x2510, dx = offset;
-    asm volatile("pushw %%ds\n\t"
-                 "movw %2, %%ds\n\t"
-                 "int $0x21\n\t"
-                 "popw %%ds"
-                 : "+a"(ax), "+d"(dx)
-                 : "r"(segment)
-                 : "cc", "memory");
+    asm volatile(
+        "pushw %%ds\n\t"
+        "movw %2, %%ds\n\t"
+        "int $0x21\n\t"
+        "popw %%ds"
+        : "+a"(ax), "+d"(dx)
+        : "r"(segment)
+        : "cc", "memory");
 }
 
-void getInt10()
-{
+void getInt10() {
     uint16_t ax = 0x3510, bx, es;
-    asm volatile("pushw %%es\n\t"
-                 "int $0x21\n\t"
-                 "movw %%es, %%cx\n\t"
-                 "popw %%es"
-                 : "+a"(ax), "=b"(bx), "=c"(es)
-                 :
-                 : "cc", "memory");
+    asm volatile(
+        "pushw %%es\n\t"
+        "int $0x21\n\t"
+        "movw %%es, %%cx\n\t"
+        "popw %%es"
+        : "+a"(ax), "=b"(bx), "=c"(es)
+        :
+        : "cc", "memory");
     oldInt10[0] = bx;
     oldInt10[1] = es;
 }
 
 // Runs the program (EXEC, AX = 4B00h); true if DOS started it. SS:SP are kept in
 // our segment because DOS versions before 3 lose them across EXEC.
-bool execute(const char* program, ExecParameters* parameters)
-{
+bool execute(const char* program, ExecParameters* parameters) {
     uint16_t ax = 0x4B00, bx = offsetOf(parameters), dx = offsetOf(program);
     bool failed;
-    asm volatile("pushw %%bp\n\t"
-                 "pushw %%ds\n\t"
-                 "pushw %%es\n\t"
-                 "movw %%sp, %%cs:savedStackPointer\n\t"
-                 "movw %%ss, %%cs:savedStackSegment\n\t"
-                 "int $0x21\n\t"
-                 "cli\n\t"
-                 "movw %%cs:savedStackSegment, %%ss\n\t"
-                 "movw %%cs:savedStackPointer, %%sp\n\t"
-                 "sti\n\t"
-                 "popw %%es\n\t"
-                 "popw %%ds\n\t"
-                 "popw %%bp"
-                 : "+a"(ax), "+b"(bx), "+d"(dx), "=@ccc"(failed)
-                 :
-                 : "cx", "si", "di", "memory");
+    asm volatile(
+        "pushw %%bp\n\t"
+        "pushw %%ds\n\t"
+        "pushw %%es\n\t"
+        "movw %%sp, %%cs:savedStackPointer\n\t"
+        "movw %%ss, %%cs:savedStackSegment\n\t"
+        "int $0x21\n\t"
+        "cli\n\t"
+        "movw %%cs:savedStackSegment, %%ss\n\t"
+        "movw %%cs:savedStackPointer, %%sp\n\t"
+        "sti\n\t"
+        "popw %%es\n\t"
+        "popw %%ds\n\t"
+        "popw %%bp"
+        : "+a"(ax), "+b"(bx), "+d"(dx), "=@ccc"(failed)
+        :
+        : "cx", "si", "di", "memory");
     return !failed;
 }
 
 }  // namespace
 
-int main()
-{
+int main() {
     static char text[128];
     static char* words[2];
-    if (commandWords(text, words, 2) != 2)
-        return 254;
+    if (commandWords(text, words, 2) != 2) return 254;
 
     // The child's command tail: the rest of ours after the program name.
     static uint8_t childTail[128];
     const char* rest = words[1];
-    while (*rest)
-        ++rest;
+    while (*rest) ++rest;
     const int restStart = static_cast<int>(rest - text);
     const int tailLength = pspCommandTail[0] > restStart ? pspCommandTail[0] - restStart : 0;
     childTail[0] = static_cast<uint8_t>(tailLength);
-    for (int i = 0; i < tailLength; ++i)
-        childTail[1 + i] = pspCommandTail[1 + restStart + i];
+    for (int i = 0; i < tailLength; ++i) childTail[1 + i] = pspCommandTail[1 + restStart + i];
     childTail[1 + tailLength] = '\r';
 
     // A .COM owns all memory: give back what lies beyond our 64 KB segment.
@@ -173,7 +169,6 @@ int main()
     }
     logFile.status = status;
     const uint16_t size = static_cast<uint16_t>(4 + logFile.count * 32);
-    if (!writeWholeFile(words[0], &logFile, size))
-        return 253;
+    if (!writeWholeFile(words[0], &logFile, size)) return 253;
     return started ? status : 255;
 }

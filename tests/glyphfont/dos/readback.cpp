@@ -13,15 +13,11 @@ constexpr uint16_t screenBytes = 80 * 50 * 2;
 uint8_t image[fontBytes + biosDataBytes + screenBytes];
 
 // Index in the low byte, value in the high byte, for one outw to an index port.
-constexpr uint16_t indexed(uint8_t index, uint8_t value)
-{
-    return static_cast<uint16_t>(value << 8 | index);
-}
+constexpr uint16_t indexed(uint8_t index, uint8_t value) { return static_cast<uint16_t>(value << 8 | index); }
 
 constexpr uint16_t sequencer = 0x3C4, graphicsController = 0x3CE;
 
-void readCharacterGenerator()
-{
+void readCharacterGenerator() {
     asm volatile("cli");
     // Plane 2 alone, linear at A000:0000: sequencer map mask = plane 2, memory mode
     // = sequential; graphics controller read map = 2, mode = 0, A000 64 KB with no
@@ -43,12 +39,10 @@ void readCharacterGenerator()
 
 }  // namespace
 
-int main()
-{
+int main() {
     char text[128];
     char* words[1];
-    if (commandWords(text, words, 1) != 1)
-        return 2;
+    if (commandWords(text, words, 1) != 1) return 2;
     readCharacterGenerator();
     copyFromSegment(0x0040, 0, image + fontBytes, biosDataBytes);
     copyFromSegment(0xB800, 0, image + fontBytes + biosDataBytes, screenBytes);

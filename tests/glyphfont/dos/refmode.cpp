@@ -3,8 +3,7 @@
 // character's pattern with the ROM's.
 #include "video_bios.h"
 
-int main()
-{
+int main() {
     videoSetMode(3);
     videoLoadRomFont8x8(0);
     return 0;

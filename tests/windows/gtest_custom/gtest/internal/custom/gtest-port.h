@@ -16,8 +16,7 @@ class Notification {
 public:
     void Notify() { notified.store(true, std::memory_order_release); }
     void WaitForNotification() {
-        while (!notified.load(std::memory_order_acquire)) {
-        }
+        while (!notified.load(std::memory_order_acquire)) {}
     }
 
 private:
