@@ -52,10 +52,14 @@ class Txt2pcxDirective(SphinxDirective):
 
     def draw(self, text, format):
         # A definition file's path is taken as Sphinx takes an image's.
-        picture = txt2pcx_diagram.draw(text, self.picture_folder(), self.options.get("deffile"),
-                                       "invert" in self.options, format,
-                                       lambda path: self.env.relfn2path(path)[1])
+        resolve_path = lambda path: self.env.relfn2path(path)[1]  # noqa: E731
+        definition = self.options.get("deffile")
+        picture = txt2pcx_diagram.draw(text, self.picture_folder(), definition,
+                                       "invert" in self.options, format, resolve_path)
+        # The document is read again when its picture goes or its definition file changes.
         self.env.note_dependency(os.path.abspath(picture))
+        self.env.note_dependency(txt2pcx_diagram.definition_path(
+            txt2pcx_diagram.find_program(), definition, resolve_path))
         return picture
 
     def run(self):

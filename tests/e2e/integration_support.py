@@ -144,7 +144,11 @@ class PictureChecks:
         self.assertEqual(len(pictures), len(diagrams))
         for diagram, picture in zip(diagrams, pictures):
             with self.subTest(diagram=diagram.first_line):
-                self.assertEqual(pixels(picture), pixels(program_picture(scratch_folder, diagram)))
+                size, dots = pixels(picture)
+                expected_size, expected_dots = pixels(program_picture(scratch_folder, diagram))
+                self.assertEqual(size, expected_size)
+                differing = sum(a != b for a, b in zip(dots, expected_dots))
+                self.assertEqual(differing, 0, "%d of %d dots differ" % (differing, len(dots)))
 
     def assertRefused(self, warnings, document, refusals):
         """Each (first line, reason) has its warning, naming the document."""

@@ -9,9 +9,9 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from integration_support import (DIAGRAMS, INTEGRATIONS, TOO_WIDE, TOO_WIDE_LINE,  # noqa: E402
-                                 PageReader, PictureChecks, environment, file_times,
-                                 program_on_path)
+from integration_support import (DIAGRAMS, INTEGRATIONS, PROGRAM_DIR, TOO_WIDE,  # noqa: E402
+                                 TOO_WIDE_LINE, Diagram, PageReader, PictureChecks,
+                                 environment, file_times, program_on_path)
 from support import read, scratch, write  # noqa: E402
 
 FILTER = os.path.join(INTEGRATIONS, "pandoc", "txt2pcx.lua")
@@ -72,6 +72,20 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
         for path in included:
             self.assertRegex(path, r"^pictures/here/[0-9a-f]{40}\.png$")
             self.assertTrue(os.path.isfile(os.path.join(self.folder, path)))
+
+    def test_a_definition_file_by_path_is_the_one_drawn_and_its_bytes_name_the_picture(self):
+        local = os.path.join(self.folder, "defs", "local.def")
+        os.makedirs(os.path.dirname(local))
+        diagram = Diagram(DIAGRAMS[2].text, definition="defs/local")
+        write(os.path.join(self.folder, "doc.md"), fenced_block(diagram).encode())
+        sources = []
+        for shipped in ["txt2pcx.def", "square.def"]:
+            shutil.copy(os.path.join(PROGRAM_DIR, shipped), local)
+            _, page = self.build()
+            sources.append(page.images[0]["src"])
+            self.assertPicturesOf([Diagram(diagram.text, definition=local)],
+                                  [read(os.path.join(self.folder, sources[-1]))], self.folder)
+        self.assertNotEqual(sources[0], sources[1])
 
     def test_without_the_program_every_block_stays_code(self):
         warnings, page = self.build(TXT2PCX=None, PATH=os.path.join(self.folder, "nothing"))

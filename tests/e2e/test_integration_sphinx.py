@@ -7,11 +7,13 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from integration_support import (DIAGRAMS, INTEGRATIONS, TOO_WIDE, TOO_WIDE_LINE,  # noqa: E402
-                                 PageReader, PictureChecks, environment, file_times)
+from integration_support import (DIAGRAMS, INTEGRATIONS, PROGRAM_DIR, TOO_WIDE,  # noqa: E402
+                                 TOO_WIDE_LINE, Diagram, PageReader, PictureChecks,
+                                 environment, file_times)
 from support import read, scratch, write  # noqa: E402
 
 SPHINX_BUILD = shutil.which("sphinx-build") or "sphinx-build"
@@ -88,6 +90,26 @@ class SphinxExtensionTest(unittest.TestCase, PictureChecks):
         self.assertEqual(len(pictures), len(DIAGRAMS))
         self.build("html", "-E")
         self.assertEqual(file_times(self.pictures), pictures)
+
+
+    def test_a_definition_file_by_path_is_the_one_drawn_and_a_change_of_it_reads_again(self):
+        local = os.path.join(self.source, "defs", "local.def")
+        os.makedirs(os.path.dirname(local))
+        diagram = Diagram(DIAGRAMS[2].text, definition="/defs/local")
+        write(os.path.join(self.source, "guide", "diagrams.rst"),
+              ("Diagrams\n========\n\n" + directive(diagram)).encode())
+        sources = []
+        for shipped in ["txt2pcx.def", "square.def"]:
+            shutil.copy(os.path.join(PROGRAM_DIR, shipped), local)
+            later = time.time() + len(sources) * 10
+            os.utime(local, (later, later))
+            self.build("html")
+            html = os.path.join(self.folder, "html", "guide")
+            page = PageReader(read(os.path.join(html, "diagrams.html")).decode("utf-8"))
+            sources.append(page.images[0]["src"])
+            self.assertPicturesOf([Diagram(diagram.text, definition=local)],
+                                  [read(os.path.join(html, sources[-1]))], self.folder)
+        self.assertNotEqual(sources[0], sources[1])
 
 
 class HostileOptionsTest(unittest.TestCase, PictureChecks):
