@@ -20,8 +20,9 @@ PROGRAM_DIR = os.path.dirname(os.path.realpath(TXT2PCX))
 class Diagram:
     """A diagram of a test document and the options it is drawn with."""
 
-    def __init__(self, text, definition=None, invert=False, alt=None):
+    def __init__(self, text, definition=None, invert=False, alt=None, format=None):
         self.text, self.definition, self.invert, self.alt = text, definition, invert, alt
+        self.format = format
 
     @property
     def first_line(self):
@@ -36,6 +37,8 @@ class Diagram:
             options.append('invert="true"')
         if self.alt is not None:
             options.append('alt="%s"' % self.alt)
+        if self.format is not None:
+            options.append('format="%s"' % self.format)
         return options
 
 
@@ -50,6 +53,16 @@ DIAGRAMS = [
 # A line far wider than the program draws: it ends with "Range check error".
 TOO_WIDE = Diagram("too wide:\n" + "-" * 5000)
 TOO_WIDE_LINE = "Internal error: Range check error."
+# An SVG picture: drawn where the program writes SVG, a refused block where it does not.
+SVG = Diagram("+--+\n|ok|\n+--+", invert=True, format="svg")
+NO_SVG_LINE = "this txt2pcx does not write SVG"
+
+
+def program_writes_svg(folder):
+    text = write(os.path.join(folder, "probe.txt"), b"x\n")
+    picture = os.path.join(folder, "probe.svg")
+    subprocess.run([TXT2PCX, text, picture], stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    return os.path.isfile(picture) and read(picture)[:1] == b"<"
 
 
 def program_picture(folder, diagram):
@@ -69,7 +82,11 @@ def program_picture(folder, diagram):
 
 
 def pixels(data):
-    """The picture's size and its dots as Pillow reads them (by content: PNG or PCX)."""
+    """The picture's size and its dots as Pillow reads them (by content: PNG or PCX), or
+    as rsvg-convert draws an SVG picture at scale 1."""
+    if data.lstrip()[:1] == b"<":
+        data = subprocess.run(["rsvg-convert", "--format", "png"], input=data,
+                              stdout=subprocess.PIPE, check=True).stdout
     with Image.open(io.BytesIO(data)) as image:
         return image.size, image.convert("L").tobytes()
 

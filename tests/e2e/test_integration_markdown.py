@@ -9,9 +9,10 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from integration_support import (DIAGRAMS, INTEGRATIONS, TOO_WIDE, TOO_WIDE_LINE,  # noqa: E402
-                                 PageReader, PictureChecks, data_uri_bytes, environment,
-                                 file_times, program_on_path)
+from integration_support import (DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, SVG, TOO_WIDE,  # noqa: E402
+                                 TOO_WIDE_LINE, PageReader, PictureChecks, data_uri_bytes,
+                                 environment, file_times, program_on_path,
+                                 program_writes_svg)
 from support import read, scratch, write  # noqa: E402
 
 MKDOCS = shutil.which("mkdocs") or "mkdocs"
@@ -74,6 +75,16 @@ class MarkdownFenceTest(unittest.TestCase, PictureChecks):
         mkdocs_build(self.folder, self.page, TXT2PCX_CACHE=os.path.join(self.folder, "elsewhere"))
         self.assertFalse(os.path.exists(self.cache))
         self.assertEqual(len(file_times(os.path.join(self.folder, "elsewhere"))), len(DIAGRAMS))
+
+    def test_svg_where_the_program_writes_it_and_a_refusal_where_not(self):
+        warnings, page = mkdocs_build(self.folder, fence(SVG))
+        if program_writes_svg(self.folder):
+            self.assertTrue(page.images[0]["src"].startswith("data:image/svg+xml;base64,"))
+            self.assertPicturesOf([SVG], [data_uri_bytes(page.images[0]["src"])], self.folder)
+        else:
+            self.assertEqual(page.code_blocks, [SVG.text])
+            self.assertWarned(warnings, "diagrams.md", SVG, NO_SVG_LINE)
+            self.assertEqual(os.listdir(self.cache), [])
 
     def test_without_the_program_every_block_stays_code(self):
         warnings, page = mkdocs_build(self.folder, self.page, TXT2PCX=None,

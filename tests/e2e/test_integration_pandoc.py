@@ -9,9 +9,10 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from integration_support import (DIAGRAMS, INTEGRATIONS, PROGRAM_DIR, TOO_WIDE,  # noqa: E402
-                                 TOO_WIDE_LINE, Diagram, PageReader, PictureChecks,
-                                 environment, file_times, program_on_path)
+from integration_support import (DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, PROGRAM_DIR,  # noqa: E402
+                                 SVG, TOO_WIDE, TOO_WIDE_LINE, Diagram, PageReader,
+                                 PictureChecks, environment, file_times, program_on_path,
+                                 program_writes_svg)
 from support import read, scratch, write  # noqa: E402
 
 FILTER = os.path.join(INTEGRATIONS, "pandoc", "txt2pcx.lua")
@@ -86,6 +87,18 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
             self.assertPicturesOf([Diagram(diagram.text, definition=local)],
                                   [read(os.path.join(self.folder, sources[-1]))], self.folder)
         self.assertNotEqual(sources[0], sources[1])
+
+    def test_svg_where_the_program_writes_it_and_a_refusal_where_not(self):
+        write(os.path.join(self.folder, "doc.md"), fenced_block(SVG).encode())
+        warnings, page = self.build()
+        if program_writes_svg(self.folder):
+            self.assertRegex(page.images[0]["src"], r"\.svg$")
+            self.assertPicturesOf([SVG], [read(os.path.join(self.folder, page.images[0]["src"]))],
+                                  self.folder)
+        else:
+            self.assertEqual(page.code_blocks, [SVG.text])
+            self.assertWarned(warnings, "doc.md", SVG, NO_SVG_LINE)
+            self.assertEqual(os.listdir(os.path.join(self.folder, "txt2pcx-images")), [])
 
     def test_without_the_program_every_block_stays_code(self):
         warnings, page = self.build(TXT2PCX=None, PATH=os.path.join(self.folder, "nothing"))

@@ -11,9 +11,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from integration_support import (DIAGRAMS, INTEGRATIONS, PROGRAM_DIR, TOO_WIDE,  # noqa: E402
-                                 TOO_WIDE_LINE, Diagram, PageReader, PictureChecks,
-                                 environment, file_times)
+from integration_support import (DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, PROGRAM_DIR,  # noqa: E402
+                                 SVG, TOO_WIDE, TOO_WIDE_LINE, Diagram, PageReader,
+                                 PictureChecks, environment, file_times, program_writes_svg)
 from support import read, scratch, write  # noqa: E402
 
 SPHINX_BUILD = shutil.which("sphinx-build") or "sphinx-build"
@@ -29,6 +29,8 @@ def directive(diagram):
         lines.append("   :invert:")
     if diagram.alt is not None:
         lines.append("   :alt: " + diagram.alt)
+    if diagram.format is not None:
+        lines.append("   :format: " + diagram.format)
     lines.append("")
     lines += ["   " + line for line in diagram.text.split("\n")]
     return "\n".join(lines) + "\n"
@@ -76,13 +78,31 @@ class SphinxExtensionTest(unittest.TestCase, PictureChecks):
         self.assertEqual(page.code_blocks, [TOO_WIDE.text + "\n"])
         self.assertWarned(warnings, os.path.join("guide", "diagrams.rst"), TOO_WIDE, TOO_WIDE_LINE)
 
+        self.assertPicturesOf(DIAGRAMS, self.latex_pictures(), self.folder)
+
+    def latex_pictures(self):
+        """The pictures the LaTeX build includes, all PNG."""
         self.build("latex")
         latex = os.path.join(self.folder, "latex")
         tex = [name for name in os.listdir(latex) if name.endswith(".tex")]
         included = re.findall(r"\\sphinxincludegraphics(?:\[[^]]*\])?\{\{([^}]*)\}(\.png)\}",
                               read(os.path.join(latex, tex[0])).decode())
-        self.assertPicturesOf(DIAGRAMS, [read(os.path.join(latex, stem + extension))
-                                         for stem, extension in included], self.folder)
+        return [read(os.path.join(latex, stem + extension)) for stem, extension in included]
+
+    def test_svg_for_html_and_png_for_latex_where_the_program_writes_svg(self):
+        write(os.path.join(self.source, "guide", "diagrams.rst"),
+              ("Diagrams\n========\n\n" + directive(SVG)).encode())
+        warnings = self.build("html")
+        html = os.path.join(self.folder, "html", "guide")
+        page = PageReader(read(os.path.join(html, "diagrams.html")).decode("utf-8"))
+        if program_writes_svg(self.folder):
+            self.assertRegex(page.images[0]["src"], r"\.svg$")
+            self.assertPicturesOf([SVG], [read(os.path.join(html, page.images[0]["src"]))],
+                                  self.folder)
+            self.assertPicturesOf([SVG], self.latex_pictures(), self.folder)
+        else:
+            self.assertEqual(page.code_blocks, [SVG.text + "\n"])
+            self.assertWarned(warnings, "diagrams.rst", SVG, NO_SVG_LINE)
 
     def test_a_fresh_read_draws_nothing(self):
         self.build("html")
