@@ -154,6 +154,25 @@ def definition_memory(args, work):
     os.remove(os.path.join(work, "hostile.def"))
 
 
+def zero_dot_pictures(args, work):
+    """Pictures with no dots: cells 0 dots wide (31 rows of nothing) or 0 dots high, both
+    pitches 255 and an extent of -90..90, so a few lines of 255 characters make a canvas of
+    about 65,000 cells across. The file is the header alone; the time is what is spent
+    getting there."""
+    extent = b"% 255 255 #1 1 0 -90 90 #2 -90 90 1 0 "
+    fonts = [("0 dots wide", extent + b"'' " * 31 + b"> 0"), ("0 dots high", extent + b"> 0")]
+    print("\npictures with no dots (the file is its 128-byte header)")
+    print(f"    {'cells':<16}{'text':<26}{'median':>12}")
+    for label, font in fonts:
+        with open(os.path.join(work, "nodots.def"), "wb") as f:
+            f.write(font)
+        for lines in (3, 8):
+            with open(os.path.join(work, "nodots.txt"), "wb") as f:
+                f.write((b"x" * 255 + b"\r\n") * lines)
+            wall, _ = median_run(5, [[args.txt2pcx, "nodots.txt", "null.pcx", os.path.join(work, "nodots.def")]], None, work, label)
+            print(f"    {label:<16}{f'{lines} x 255 ({lines * 257} bytes)':<26}{fmt_seconds(wall)}", flush=True)
+
+
 def fmt_seconds(value):
     return f"{value * 1000:9.1f} ms" if value < 10 else f"{value:9.2f} s "
 
@@ -216,6 +235,7 @@ def main():
               f"txt2pcx / proxy encode+write = {ours[0] / proxy[1]:.2f}x\n", flush=True)
 
     definition_memory(args, work)
+    zero_dot_pictures(args, work)
     print("\ntargets")
     verdict = lambda ok: "holds" if ok else "MISSED"
     if "a" in results and results["a"]["netpbm"]:

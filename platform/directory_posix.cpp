@@ -2,6 +2,7 @@
 #include "directory.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +20,28 @@ std::string currentDirectory() {
         if (errno != ERANGE) return "/";
         buffer.resize(buffer.size() * 2);
     }
+}
+
+namespace {
+
+int startDirectory = -1;
+int startDirectoryError = 0;  // why there is no descriptor
+
+}  // namespace
+
+std::string noteStartDirectory() {
+    // O_PATH: a directory the run may search but not read can be noted too.
+    do startDirectory = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (startDirectory < 0 && errno == EINTR);
+    startDirectoryError = startDirectory < 0 ? errno : 0;
+    return currentDirectory();
+}
+
+int returnToStartDirectory(const std::string&) {
+    // The text alone could lead elsewhere: a removed directory is reported as "/".
+    if (startDirectory < 0) return errorCodeFor(startDirectoryError);
+    if (fchdir(startDirectory) != 0) return errorCodeFor(errno);
+    return 0;
 }
 
 int changeDirectory(const std::string& name) {

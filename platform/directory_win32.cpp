@@ -94,6 +94,10 @@ std::string currentDirectory() {
     return narrow(dir);
 }
 
+std::string noteStartDirectory() { return currentDirectory(); }
+
+int returnToStartDirectory(const std::string& startDir) { return changeDirectory(startDir); }
+
 int changeDirectory(const std::string& name) {
     if (name.empty()) return 0;
     const std::wstring wide = widen(name);

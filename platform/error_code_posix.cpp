@@ -33,7 +33,8 @@ int errorCodeFor(int errnoValue, Operation operation, const std::string* name) {
     case EROFS: return 150;
     case EIO: return operation == Operation::write ? 101 : 100;
     case ENOSPC:
-    case EDQUOT: return 101;
+    case EDQUOT:
+    case EFBIG: return 101;  // a full disk, a quota, the process's file-size limit
     case ENOMEM: return 203;
     default: return unknownErrorCode;
     }

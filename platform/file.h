@@ -12,11 +12,24 @@ using FileHandle = std::intptr_t;
 constexpr FileHandle noFile = -1;
 
 int openForReading(const std::string& name, FileHandle& handle);
-// Creates the file, or truncates it when it exists.
+// Creates the file, or opens it when it exists, then waits for an exclusive lock on it
+// and only then truncates it: runs that write one name at the same time take turns, the
+// last one's picture stays, and a file is never two pictures at once. The lock lasts
+// until the file is closed. A file that is not a regular disk file (a device, a FIFO)
+// is neither locked nor truncated.
 int createFile(const std::string& name, FileHandle& handle);
+// An unnamed file in the system's temporary folder, open for writing and reading; it
+// goes when it is closed.
+int createTemporaryFile(FileHandle& handle);
+// True for a regular disk file, which can be opened again by name and read again; false
+// for a pipe, a FIFO, a character device or a socket, which give their bytes once.
+bool isRegularFile(FileHandle handle);
+// Moves back to the first byte of the file.
+int rewindFile(FileHandle handle);
 // Reads up to size bytes; got is 0 at the end of the file.
 int readFile(FileHandle handle, void* buffer, std::size_t size, std::size_t& got);
-// Writes all size bytes; a write that stores fewer is 101.
+// Writes all size bytes; a write that stores fewer, or that fails after storing part of
+// them (a full disk, a file-size limit), is 101.
 int writeFile(FileHandle handle, const void* data, std::size_t size);
 int closeFile(FileHandle handle);
 

@@ -2,7 +2,9 @@
 #include "file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,12 +27,63 @@ int openForReading(const std::string& name, FileHandle& handle) {
     return 0;
 }
 
+namespace {
+
+bool isRegular(int fd) {
+    struct stat info;
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A file system that keeps no locks (ENOLCK, EOPNOTSUPP) writes unlocked, as every run
+// did before there were locks.
+int lockExclusively(int fd) {
+    int result;
+    do result = flock(fd, LOCK_EX);
+    while (result != 0 && errno == EINTR);
+    if (result != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    return 0;
+}
+
+}  // namespace
+
 int createFile(const std::string& name, FileHandle& handle) {
+    // Not truncated when opened: another run may be writing this name, and the file
+    // is emptied only once that run has closed it and the lock is ours.
     int fd;
-    do fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    do fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return errorCodeFor(errno, Operation::write, &name);
+    if (isRegular(fd)) {
+        int failure = lockExclusively(fd);
+        if (failure == 0 && ftruncate(fd, 0) != 0) failure = errno;
+        if (failure != 0) {
+            ::close(fd);
+            return errorCodeFor(failure, Operation::write);
+        }
+    }
     handle = fd;
+    return 0;
+}
+
+int createTemporaryFile(FileHandle& handle) {
+    int fd;
+    do fd = ::open(P_tmpdir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a named one, unlinked at once.
+        char name[] = P_tmpdir "/txt2pcx-XXXXXX";
+        fd = mkostemp(name, O_CLOEXEC);
+        if (fd >= 0) unlink(name);
+    }
+    if (fd < 0) return errorCodeFor(errno, Operation::write);
+    handle = fd;
+    return 0;
+}
+
+bool isRegularFile(FileHandle handle) { return isRegular(static_cast<int>(handle)); }
+
+int rewindFile(FileHandle handle) {
+    if (lseek(static_cast<int>(handle), 0, SEEK_SET) != 0) return errorCodeFor(errno, Operation::read);
     return 0;
 }
 
@@ -48,11 +101,15 @@ int readFile(FileHandle handle, void* buffer, std::size_t size, std::size_t& got
 
 int writeFile(FileHandle handle, const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
+    bool stored = false;
     while (size > 0) {
         const ssize_t n = ::write(static_cast<int>(handle), bytes, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errorCodeFor(errno, Operation::write);
+        // A write that stored part of its bytes and then fails is a short write: the
+        // disk filled, or the file reached the process's size limit (EFBIG).
+        if (n < 0) return stored ? 101 : errorCodeFor(errno, Operation::write);
         if (n == 0) return 101;
+        stored = true;
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }

@@ -28,11 +28,46 @@ int openForReading(const std::string& name, FileHandle& handle) {
 }
 
 int createFile(const std::string& name, FileHandle& handle) {
-    const HANDLE created = CreateFileW(widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Opened, not truncated, and shared for writing: another run writing this name
+    // waits for the lock below instead of being refused, and the file is emptied only
+    // once that run has closed it and the lock is ours.
+    const HANDLE created = CreateFileW(widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) return lastErrorCode();
+    if (GetFileType(created) == FILE_TYPE_DISK) {
+        OVERLAPPED whole{};
+        if (!LockFileEx(created, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) || !SetEndOfFile(created)) {
+            const int code = lastErrorCode();
+            CloseHandle(created);
+            return code;
+        }
+    }
     handle = reinterpret_cast<FileHandle>(created);
     return 0;
+}
+
+int createTemporaryFile(FileHandle& handle) {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"t2p", 0, name) == 0) return lastErrorCode();
+    // GetTempFileName has made the file; it goes when its one handle is closed.
+    const HANDLE created = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+        const int code = lastErrorCode();
+        DeleteFileW(name);
+        return code;
+    }
+    handle = reinterpret_cast<FileHandle>(created);
+    return 0;
+}
+
+bool isRegularFile(FileHandle handle) { return GetFileType(asHandle(handle)) == FILE_TYPE_DISK; }
+
+int rewindFile(FileHandle handle) {
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(asHandle(handle), start, nullptr, FILE_BEGIN) ? 0 : lastErrorCode();
 }
 
 int readFile(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {

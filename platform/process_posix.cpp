@@ -54,7 +54,12 @@ std::string ownPath(const char* argv0) {
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (n > 0) return std::string(buffer.data(), static_cast<std::size_t>(n));
-    return resolveArgv0(argv0);
+    // Without /proc: argv[0] as the shell found it, with its links resolved like
+    // /proc/self/exe's, so that a program started through a link (bin/txt2pcx) still
+    // finds its definition files beside the real file.
+    const std::string path = resolveArgv0(argv0);
+    if (realpath(path.c_str(), buffer.data()) != nullptr) return buffer.data();
+    return path;
 }
 
 std::vector<std::string> commandParameters(int argc, char** argv) {
@@ -69,6 +74,9 @@ void installInterruptHandling() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A file that reaches the process's size limit (ulimit -f) fails its write with
+    // EFBIG, reported as a short write, instead of ending the process without a line.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace platform

@@ -36,6 +36,11 @@ std::string ownPath(const char* argv0) {
 
 std::vector<std::string> commandParameters(int, char**) { return splitCommandTail(GetCommandLineW()); }
 
-void installInterruptHandling() { SetConsoleCtrlHandler(onInterrupt, TRUE); }
+void installInterruptHandling() {
+    SetConsoleCtrlHandler(onInterrupt, TRUE);
+    // Critical errors are not put to the user: a drive with no medium, or a disk that
+    // fails, makes the operation fail with its code (150 and up) and shows no dialog.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
 
 }  // namespace platform

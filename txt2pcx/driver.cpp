@@ -21,6 +21,7 @@
 #include "render_text.h"
 #include "scanline_packer.h"
 #include "text_buffer.h"
+#include "text_copy.h"
 #include "text_reader.h"
 
 namespace {
@@ -84,12 +85,17 @@ bool readOptionalParameters(const std::vector<std::string>& parameters) {
 }
 
 int run(const std::vector<std::string>& parameters, const char* argv0) {
-    txt2pcx.startDir = platform::currentDirectory();
+    txt2pcx.startDir = platform::noteStartDirectory();
     ProgramNames names = deriveProgramNames(platform::ownPath(argv0), platform::directorySeparators);
     txt2pcx.programName = std::move(names.programName);
     txt2pcx.programDir = std::move(names.programDir);
     txt2pcx.defFileName = std::move(names.defFileName);
 
+    if (parameters.size() == 1 && parameters[0] == "--version") {
+        writeLine("txt2pcx " TXT2PCX_VERSION);
+        flushOutput();
+        return 0;
+    }
     if (parameters.size() < 2) {
         writeLine("Syntax:");
         writeLine("  " + txt2pcx.programName + " infile.txt pcxfile.pcx [deffile.def] [/i]");
@@ -113,13 +119,16 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     txt2pcx.defFilePath = platform::fullPath(txt2pcx.defFileName);
 
     currentFileName = &txt2pcx.startDir;
-    changeDirectoryOrFail(txt2pcx.startDir);
+    ioResult = static_cast<std::uint16_t>(platform::returnToStartDirectory(txt2pcx.startDir));
+    checkIoResult();
 
     currentFileName = &txt2pcx.textFileName;
     TextReader& text = txt2pcx.text;
     text.name = txt2pcx.textFileName;
     attachTextBuffer(text, textBufferSize);
     text.open();
+    checkIoResult();
+    copyUnlessRegular(text);  // a pipe could not be read a second time
     checkIoResult();
 
     measureText(text, txt2pcx.geometry);
@@ -142,7 +151,11 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     txt2pcx.packer.setUp(txt2pcx.font, txt2pcx.joinTable, txt2pcx.pcx, txt2pcx.geometry.widthCells,
                          txt2pcx.geometry.widthDots);
 
-    renderText(text, txt2pcx.geometry, txt2pcx.font, txt2pcx.ring, txt2pcx.packer);
+    // A picture with no dots (cells 0 dots wide or high) is its header alone: every
+    // scanline would be empty, so the stamping and packing, seconds on a wide canvas,
+    // are left out.
+    if (txt2pcx.geometry.widthDots != 0 && txt2pcx.geometry.heightDots != 0)
+        renderText(text, txt2pcx.geometry, txt2pcx.font, txt2pcx.ring, txt2pcx.packer);
     closeAndRelease(text);
     txt2pcx.pcx.close();
     return 0;

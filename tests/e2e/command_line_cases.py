@@ -1,5 +1,5 @@
 """The command-line cases that every build of txt2pcx answers alike, whatever its
-platform: the syntax lines and the table of parameters after the first two."""
+platform: the syntax lines, the version, and the table of parameters after the first two."""
 import os
 
 from support import read, report
@@ -7,6 +7,22 @@ from support import read, report
 USAGE = b"Syntax:\r\n  TXT2PCX infile.txt pcxfile.pcx [deffile.def] [/i]\r\n"
 TOO_MANY = b"Too many parameters.\r\n"
 PARAMETER_ERROR = b"Parameter error.\r\n"
+
+
+def short_command_lines():
+    """(parameters, exit status, standard output) of runs with at most two parameters
+    where no file is written: only a sole "--version", exactly so, is not the syntax.
+    The version is the one the build was made with (TXT2PCX_VERSION)."""
+    version = b"txt2pcx %s\r\n" % os.environ["TXT2PCX_VERSION"].encode()
+    return [
+        ([], 0, USAGE),
+        (["plan"], 0, USAGE),
+        (["--version"], 0, version),
+        (["--help"], 0, USAGE),
+        (["--VERSION"], 0, USAGE),
+        (["-version"], 0, USAGE),
+        (["--version", "out"], 2, b"Filename: '--version.txt'. File not found.\r\n"),
+    ]
 
 
 def font_of_width(dots):

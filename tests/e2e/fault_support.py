@@ -1,6 +1,7 @@
 """What the fault tests share: fonts that make big pictures from small texts, a strict
 reading of a PCX file against its own header, mounts, and address-space limits."""
 import os
+import random
 import resource
 import subprocess
 import sys
@@ -25,6 +26,13 @@ HUGE_SIZE = (255 * 16 + 1) * 15, (255 * 7 + 1) * 31  # widthDots, heightDots
 def small_font():
     """4 x 2 dots, one cell per character: '#' is solid, everything else blank."""
     return b"'    '\r\n'    '\r\n> 0\r\n#35 0 0 0 0 1\r\n'****'\r\n'****'\r\n> 1 0\r\n"
+
+
+def random_text(seed, columns, lines):
+    """'#' and '-' at random: with the small font every byte of the picture is one of four
+    values, so it hardly compresses and its scanlines tell the texts apart."""
+    rng = random.Random(seed)
+    return b"".join(bytes(rng.choice(b"#-") for _ in range(columns)) + b"\r\n" for _ in range(lines))
 
 
 def check_pcx(test, data, complete=True):

@@ -1,8 +1,11 @@
 """Shared pieces of the end-to-end tests: the binary under test, scratch folders, runs."""
 import os
+import platform
 import shutil
 import subprocess
 import tempfile
+import threading
+import time
 
 TXT2PCX = os.environ.get("TXT2PCX", "")
 SOURCE_DIR = os.environ.get("PROJECT_SOURCE_DIR",
@@ -62,3 +65,80 @@ def report(columns, lines, dot_width, dot_height, width_dots, height_dots):
     return (b"Ascii file size:%10d%10d     chars\r\n" % (columns, lines)
             + b"Charsize:       %10d%10d     dots\r\n" % (dot_width, dot_height)
             + b"PCX size:       %10d%10d     dots\r\n" % (width_dots, height_dots))
+
+
+# The number of write(2) in /proc/PID/syscall.
+WRITE_SYSCALL = {"x86_64": "1", "aarch64": "64"}.get(platform.machine(), "1")
+
+
+def waits_writing_standard_output(pid):
+    """True while the process is blocked in a write to its standard output."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            fields = f.read().split()
+    except OSError:
+        return False
+    return fields[:2] == [WRITE_SYSCALL, "0x1"]
+
+
+def run_with_text_changed(test, command, cwd, text_path, second, timeout=60):
+    """Runs command, whose text file is text_path, and rewrites that file with second
+    between the two passes. The order is fixed by what the program does, not by timing:
+    its standard output is a pipe filled to the brim beforehand, so the size report that
+    ends the first pass waits in its write; once the program is seen waiting there, the
+    file is rewritten and the pipe drained, and the second pass opens the new text.
+    Returns (exit status, standard output, standard error)."""
+    reader, writer = os.pipe()
+    os.set_blocking(writer, False)
+    filled = 0
+    try:
+        while True:
+            filled += os.write(writer, b"\0" * 4096)
+    except BlockingIOError:
+        pass
+    os.set_blocking(writer, True)
+    process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=writer,
+                               stderr=subprocess.PIPE)
+    os.close(writer)
+    timer = threading.Timer(timeout, process.kill)
+    timer.start()
+    try:
+        while not waits_writing_standard_output(process.pid):
+            test.assertIsNone(process.poll(), "the program ended before its size report")
+            time.sleep(0.001)
+        write(text_path, second)
+        with os.fdopen(reader, "rb") as pipe:
+            out = pipe.read()
+        err = process.stderr.read()
+        process.wait()
+    finally:
+        timer.cancel()
+        process.kill()
+        process.wait()
+    return process.returncode, out[filled:], err
+
+
+def run_with_font_held_back(fifo, font, start, meanwhile, timeout=60):
+    """A run whose definition file is the named pipe fifo (made here), held open so that
+    the program's read of it waits: start() starts the run and returns the process;
+    meanwhile(process) waits until the program holds the pipe (it is then in its
+    definition phase, in the program's directory) and changes what the test changes;
+    then the font goes in and the pipe is closed. Returns (exit status, standard output,
+    standard error)."""
+    os.mkfifo(fifo)
+    keep_open = os.open(fifo, os.O_RDWR)
+    try:
+        process = start()
+        try:
+            meanwhile(process)
+            os.write(keep_open, font)
+            os.close(keep_open)
+            keep_open = None
+            out, err = process.communicate(timeout=timeout)
+        finally:
+            process.kill()
+            process.wait()
+    finally:
+        if keep_open is not None:
+            os.close(keep_open)
+    return process.returncode, out, err

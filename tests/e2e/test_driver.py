@@ -5,7 +5,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from command_line_cases import USAGE, check_parameter_row, font_of_width, parameter_rows  # noqa: E402
+from command_line_cases import check_parameter_row, font_of_width, parameter_rows, short_command_lines  # noqa: E402
 from support import DEMO_FONT, install_program, read, remove_all_but, report, run, scratch, write  # noqa: E402
 
 
@@ -24,9 +24,10 @@ class CommandLine(unittest.TestCase):
     def run_here(self, *parameters):
         return run(self.program, *parameters, cwd=self.work)
 
-    def test_syntax_lines(self):
-        self.assertEqual(self.run_here(), (0, USAGE, b""))
-        self.assertEqual(self.run_here("plan"), (0, USAGE, b""))
+    def test_syntax_lines_and_version(self):
+        for parameters, status, out in short_command_lines():
+            with self.subTest(parameters=parameters):
+                self.assertEqual(self.run_here(*parameters), (status, out, b""))
         renamed = install_program(self.bin, name="Draw.it")
         self.assertEqual(run(renamed, cwd=self.work)[1],
                          b"Syntax:\r\n  DRAW infile.txt pcxfile.pcx [deffile.def] [/i]\r\n")

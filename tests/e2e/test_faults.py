@@ -3,19 +3,17 @@ render, and texts that change between the two passes in ways test_render.py does
 try (a full disk, a read-only file for an ordinary user and a grown or shrunk text are
 there). Mounting needs root (CI runs as root); without it that test is skipped with
 the reason."""
-import errno
 import os
 import signal
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_support import (HUGE_SIZE, HUGE_TEXT, Mount, check_pcx, decode_with_pillow,  # noqa: E402
                            huge_picture_font, small_font)
-from support import install_program, read, report, run, scratch, write  # noqa: E402
+from support import install_program, read, report, run, run_with_text_changed, scratch, write  # noqa: E402
 
 
 
@@ -73,10 +71,9 @@ class Interruption(FaultCase):
 
 
 class TextChangesBetweenPasses(unittest.TestCase):
-    """The text is a named pipe: the first pass reads one version to its end; when the
-    second pass opens the name again it gets the other. The picture keeps the size the
-    first pass measured, nothing is written outside the ring (the sanitized build runs
-    these too), and the file agrees with its header."""
+    """The text is rewritten between the passes (run_with_text_changed). The picture
+    keeps the size the first pass measured, nothing is written outside the ring (the
+    sanitized build runs these too), and the file agrees with its header."""
 
     FIRST = b"#-#-#\r\n-#-#-\r\n#-#-#\r\n"
     CHANGES = [
@@ -86,71 +83,21 @@ class TextChangesBetweenPasses(unittest.TestCase):
         ("lines lose their CRs", b"#-#-#\n-#-#-\n#-#-#"),
     ]
 
-    def render(self, second):
-        root = scratch(self)
-        program = install_program(os.path.join(root, "bin"))
-        # A relative definition file would be looked up beside the program.
-        font = write(os.path.join(root, "small.def"), small_font())
-        fifo = os.path.join(root, "plan.txt")
-        os.mkfifo(fifo)
-        process = subprocess.Popen([program, "plan.txt", "out.pcx", font], cwd=root,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        timer = threading.Timer(30, process.kill)
-        timer.start()
-        try:
-            feed(process, fifo, self.FIRST)
-            # The second version goes in only once the first pass has closed the name:
-            # a writer that came earlier would extend the first version. The size report
-            # comes after the first pass; the name is let go when the second pass opens
-            # it again.
-            report_lines = b"".join(process.stdout.readline() for _ in range(3))
-            while holds_open(process.pid, fifo):
-                time.sleep(0.001)
-            feed(process, fifo, second)
-            out, _ = process.communicate(timeout=30)
-            out = report_lines + out
-        finally:
-            timer.cancel()
-        return process.returncode, out, os.path.join(root, "out.pcx")
-
     def test_changed_text(self):
         for what, second in self.CHANGES:
             with self.subTest(what):
-                status, out, pcx = self.render(second)
+                root = scratch(self)
+                program = install_program(os.path.join(root, "bin"))
+                # A relative definition file would be looked up beside the program.
+                font = write(os.path.join(root, "small.def"), small_font())
+                text = write(os.path.join(root, "plan.txt"), self.FIRST)
+                status, out, _ = run_with_text_changed(self, [program, "plan.txt", "out.pcx", font], root, text,
+                                                       second)
                 self.assertEqual((status, out), (0, report(5, 3, 4, 2, 20, 6)))
-                data = read(pcx)
-                self.assertEqual(check_pcx(self, data), (20, 6, 6))
+                pcx = os.path.join(root, "out.pcx")
+                self.assertEqual(check_pcx(self, read(pcx)), (20, 6, 6))
                 size, _ = decode_with_pillow(pcx)
                 self.assertEqual(size, (20, 6))
-
-
-def feed(process, fifo, data):
-    """Writes one version of the text into the named pipe once the program opens it."""
-    while True:
-        try:
-            fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)  # ENXIO until a reader opens it
-            break
-        except OSError as error:
-            if error.errno != errno.ENXIO or process.poll() is not None:
-                raise AssertionError(f"the program did not open the text (status {process.poll()})")
-            time.sleep(0.001)
-    os.set_blocking(fd, True)
-    with os.fdopen(fd, "wb") as pipe:
-        pipe.write(data)
-
-
-def holds_open(pid, path):
-    try:
-        entries = os.listdir(f"/proc/{pid}/fd")
-    except FileNotFoundError:
-        return False
-    for entry in entries:
-        try:
-            if os.readlink(f"/proc/{pid}/fd/{entry}") == path:
-                return True
-        except OSError:
-            pass
-    return False
 
 
 if __name__ == "__main__":

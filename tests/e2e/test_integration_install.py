@@ -15,7 +15,8 @@ from test_integration_markdown import fence, mkdocs_build  # noqa: E402
 from test_integration_pandoc import fenced_block  # noqa: E402
 from test_integration_sphinx import directive, make_project  # noqa: E402
 
-BUILD_DIR = os.path.dirname(os.path.dirname(os.path.realpath(TXT2PCX)))
+BUILD_DIR = os.environ["BUILD_DIR"]
+CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 DIAGRAM = DIAGRAMS[1]  # square, inverted: the definition file must come from the prefix
 
 
@@ -25,7 +26,7 @@ class InstalledIntegrationsTest(unittest.TestCase, PictureChecks):
         top = tempfile.mkdtemp(prefix="txt2pcx-e2e-")
         cls.addClassCleanup(shutil.rmtree, top, True)
         cls.prefix = os.path.join(top, "prefix")
-        subprocess.run([shutil.which("cmake") or "cmake", "--install", BUILD_DIR,
+        subprocess.run([CMAKE, "--install", BUILD_DIR,
                         "--prefix", cls.prefix], check=True, stdout=subprocess.DEVNULL)
         cls.share = os.path.join(cls.prefix, "share", "txt2pcx", "integrations")
         cls.path = os.path.join(cls.prefix, "bin") + os.pathsep + os.environ["PATH"]

@@ -1,8 +1,9 @@
 """txt2pcx end to end under an address-space limit: a canvas too wide to allocate, and a
 definition file of huge glyph records, both end with 203 "Not enough memory" and never
-in a killed process. AddressSanitizer cannot start under such a limit, so this file
+in a killed process; a long text from a pipe is copied in the space a short one needs. AddressSanitizer cannot start under such a limit, so this file
 carries the ctest label no_asan."""
 import os
+import subprocess
 import sys
 import unittest
 
@@ -71,6 +72,18 @@ class AddressSpaceLimit(unittest.TestCase):
         status, _, _ = run(self.program, "plan.txt", "plan.pcx", self.defs["huge.def"], cwd=self.root,
                            preexec=address_space_limit(limit + (40 << 20)))
         self.assertEqual(status, 0)
+
+    def test_a_long_text_from_a_pipe_needs_no_more_room_than_a_short_one(self):
+        # Both pitches 0: every character is drawn in the one cell, so 32 MB of text make
+        # a picture of one dot, and what is measured is the reading and the copy.
+        font = write(os.path.join(self.root, "one-cell.def"), b"% 0 0 '*' > 0\r\n")
+        write(os.path.join(self.root, "short.txt"), b"#\r\n")
+        limit = smallest_working_limit(self, self.program, ["short.txt", "short.pcx", font], self.root)
+        text = (b"#" * 1022 + b"\r\n") * (32 << 10)
+        done = subprocess.run([self.program, "/dev/./stdin", "long.pcx", font], cwd=self.root, input=text,
+                              capture_output=True, preexec_fn=address_space_limit(limit + (256 << 10)))
+        self.assertEqual((done.returncode, done.stdout.splitlines()[0]),
+                         (0, b"Ascii file size:      1022     32768     chars"))
 
 
 if __name__ == "__main__":

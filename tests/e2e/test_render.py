@@ -1,18 +1,15 @@
 """txt2pcx end to end, the drawing pass: texts rendered into PCX files, read back by two
 decoders we did not write (Pillow and netpbm's pcxtoppm), and the failures of the PCX file."""
-import errno
-import fcntl
 import os
-import stat
 import subprocess
 import sys
-import time
 import unittest
 
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import TXT2PCX, install_program, read, report, run, scratch, write  # noqa: E402
+from support import (TXT2PCX, install_program, read, report, run, run_with_text_changed,  # noqa: E402
+                     scratch, write)
 
 Image.MAX_IMAGE_PIXELS = None
 NETPBM_LIMIT = 32767  # pcxtoppm reads the window as signed 16-bit numbers
@@ -274,60 +271,14 @@ class PcxFailures(unittest.TestCase):
 
 
 class ChangedText(unittest.TestCase):
-    """The text file changes between the two passes.
-
-    The text is a named pipe. The program opens it by name for each pass, and each open
-    waits for a writer, so the test hands the first pass one text and the second pass
-    another. The order is fixed by what the program does, not by timing: the size report
-    comes after the first pass, and the second open is waited for by watching the
-    program's open files until it has let go of the first one."""
-
-    def feed(self, fifo, data, deadline):
-        # A writer that opens without blocking finds a reader or fails with ENXIO; once
-        # there is one, it writes blocking and ends the pass by closing.
-        while True:
-            try:
-                fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-                break
-            except OSError as error:
-                if error.errno != errno.ENXIO or time.monotonic() > deadline:
-                    raise
-                time.sleep(0.005)
-        fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) & ~os.O_NONBLOCK)
-        os.write(fd, data)
-        os.close(fd)
-
-    def holds(self, pid, fifo):
-        folder = "/proc/%d/fd" % pid
-        for entry in os.listdir(folder):
-            try:
-                if os.readlink(os.path.join(folder, entry)) == fifo:
-                    return True
-            except OSError:
-                pass
-        return False
+    """The text file changes between the two passes (run_with_text_changed)."""
 
     def run_changed(self, first, second):
         work = scratch(self)
         font = write(os.path.join(work, "f.def"), STROKES)
-        fifo = os.path.join(work, "t.txt")
-        os.mkfifo(fifo)
-        deadline = time.monotonic() + 60
-        program = subprocess.Popen([TXT2PCX, "t.txt", "o.pcx", font], cwd=work, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        try:
-            self.feed(fifo, first, deadline)
-            lines = b"".join(program.stdout.readline() for _ in range(3))
-            while self.holds(program.pid, fifo):
-                self.assertLess(time.monotonic(), deadline)
-                time.sleep(0.005)
-            self.feed(fifo, second, deadline)
-            out, err = program.communicate(timeout=60)
-        finally:
-            program.kill()
-            program.wait()
-        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
-        return program.returncode, lines + out, err, os.path.join(work, "o.pcx")
+        text = write(os.path.join(work, "t.txt"), first)
+        status, out, err = run_with_text_changed(self, [TXT2PCX, "t.txt", "o.pcx", font], work, text, second)
+        return status, out, err, os.path.join(work, "o.pcx")
 
     def test_a_text_that_grew_is_drawn_at_its_measured_size(self):
         status, out, err, pcx = self.run_changed(STROKES_TEXT, b"-|--|--|||-\r\n |  -  ||||\r\n||||\r\n")

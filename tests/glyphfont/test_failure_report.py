@@ -1,7 +1,8 @@
 """glyphfont on Linux where the console cannot serve it: without a controlling
 terminal, and in a terminal emulator (a pseudo-terminal). Each time one line on
 standard error naming what failed, nothing on standard output or the terminal, and
-status 1."""
+status 1. Also its one argument: a sole --version prints the version line instead,
+and any other arguments are not read."""
 
 import os
 import pty
@@ -18,9 +19,9 @@ def check(condition, message):
         failures.append(message)
 
 
-def without_terminal():
+def without_terminal(*arguments):
     # A new session has no controlling terminal, so /dev/tty cannot be opened.
-    result = subprocess.run([GLYPHFONT], stdin=subprocess.DEVNULL, capture_output=True,
+    result = subprocess.run([GLYPHFONT, *arguments], stdin=subprocess.DEVNULL, capture_output=True,
                             start_new_session=True, timeout=30)
     return result.returncode, result.stdout, result.stderr, b""
 
@@ -55,10 +56,10 @@ def in_pseudo_terminal():
     return status, b"", stderr, on_terminal
 
 
+NO_TERMINAL = (b"glyphfont: setting text mode 3 failed: no controlling terminal"
+               b" (/dev/tty: No such device or address)\n")
 CASES = [
-    ("no controlling terminal", without_terminal,
-     b"glyphfont: setting text mode 3 failed: no controlling terminal"
-     b" (/dev/tty: No such device or address)\n"),
+    ("no controlling terminal", without_terminal, NO_TERMINAL),
     ("terminal emulator", in_pseudo_terminal,
      b"glyphfont: setting text mode 3 failed: the terminal is not a Linux virtual console\n"),
 ]
@@ -70,8 +71,16 @@ for name, run, expected_stderr in CASES:
     check(stderr == expected_stderr, f"{name}: standard error {stderr!r}")
     check(on_terminal == b"", f"{name}: written on the terminal: {on_terminal!r}")
 
+VERSION = b"glyphfont %s\n" % os.environ["GLYPHFONT_VERSION"].encode()
+for arguments, expected in [(["--version"], (0, VERSION, b"")),
+                            (["--help"], (1, b"", NO_TERMINAL)),
+                            (["--version", "x"], (1, b"", NO_TERMINAL)),
+                            (["--VERSION"], (1, b"", NO_TERMINAL))]:
+    status, stdout, stderr, _ = without_terminal(*arguments)
+    check((status, stdout, stderr) == expected, f"{arguments}: {(status, stdout, stderr)!r}")
+
 if failures:
     for message in failures:
         print("FAIL:", message)
     sys.exit(1)
-print("glyphfont reports both refusals with one line and status 1")
+print("glyphfont reports both refusals with one line and status 1, and its version")

@@ -2,20 +2,24 @@
 rules of Windows, and pictures that are byte for byte those of the host build.
 
 TXT2PCX_EXE is the Windows program, TXT2PCX the host program to compare with."""
+import functools
+import glob
 import os
 import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
-from fault_support import Mount  # noqa: E402
-from command_line_cases import PARAMETER_ERROR, USAGE, check_parameter_row, font_of_width, parameter_rows  # noqa: E402
-from support import DEMO_FONT, SOURCE_DIR, read, remove_all_but, report, scratch, write  # noqa: E402
+from fault_support import Mount, random_text, small_font  # noqa: E402
+from command_line_cases import PARAMETER_ERROR, check_parameter_row, font_of_width, parameter_rows, short_command_lines  # noqa: E402
+from support import (DEMO_FONT, SOURCE_DIR, read, remove_all_but, report, run_with_font_held_back,  # noqa: E402
+                     scratch, write)
 from wine import WinePrefix, windows_path  # noqa: E402
 
 import test_driver  # noqa: E402
@@ -62,9 +66,10 @@ class CommandLine(unittest.TestCase):
     def run_here(self, *parameters, cwd=None):
         return wine.run(self.program, *parameters, cwd=cwd or self.work)
 
-    def test_syntax_lines(self):
-        self.assertEqual(self.run_here(), (0, USAGE, b""))
-        self.assertEqual(self.run_here("plan"), (0, USAGE, b""))
+    def test_syntax_lines_and_version(self):
+        for parameters, status, out in short_command_lines():
+            with self.subTest(parameters=parameters):
+                self.assertEqual(self.run_here(*parameters), (status, out, b""))
         for name, shown in [("Draw.it", b"DRAW"), ("TXT2PCX.EXE", b"TXT2PCX"), ("my.tool.exe", b"MY.TOOL")]:
             with self.subTest(name=name):
                 renamed = install_exe(self.bin, name=name)
@@ -237,25 +242,14 @@ class Drives(unittest.TestCase):
         self.map_drive("W", drive)
         os.makedirs(os.path.join(drive, "work"))
         fifo = os.path.join(self.root, "font.def")
-        os.mkfifo(fifo)
-        keep_open = os.open(fifo, os.O_RDWR)  # so the program's read waits for the font
-        try:
-            program = wine.popen("cmd", "/c", "cd /d W:\\work & %s plan out %s"
-                                 % (windows_path(EXE), windows_path(fifo)), cwd=self.work)
-            try:
-                self.program_holding(fifo, time.monotonic() + 60)
-                wine.unmap_drive("W")
-                os.write(keep_open, font_of_width(2))
-                os.close(keep_open)
-                keep_open = None
-                out, err = program.communicate(timeout=60)
-            finally:
-                program.kill()
-                program.wait()
-        finally:
-            if keep_open is not None:
-                os.close(keep_open)
-        self.assertEqual((program.returncode, out, err),
+
+        def remove_drive(process):
+            self.program_holding(fifo, time.monotonic() + 60)
+            wine.unmap_drive("W")
+
+        start = functools.partial(wine.popen, "cmd", "/c", "cd /d W:\\work & %s plan out %s"
+                                  % (windows_path(EXE), windows_path(fifo)), cwd=self.work)
+        self.assertEqual(run_with_font_held_back(fifo, font_of_width(2), start, remove_drive),
                          (15, b"Filename: 'W:\\work'. Invalid drive number.\r\n", b""))
 
     def test_ctrl_c_ends_the_run_with_255_and_no_message(self):
@@ -275,6 +269,57 @@ class Drives(unittest.TestCase):
         finally:
             os.close(keep_open)
         self.assertEqual((program.returncode, out, err), (255, b"", b""))
+
+
+class Surroundings(unittest.TestCase):
+    """What Windows adds to the program's surroundings: a text that is not a disk file,
+    runs that write one picture at the same time, and critical errors."""
+
+    def setUp(self):
+        self.work = scratch(self)
+        self.font = write(os.path.join(self.work, "small.def"), small_font())
+
+    def host_picture(self, text, name):
+        path = write(os.path.join(self.work, name + ".txt"), text)
+        done = subprocess.run([HOST, path, name + ".pcx", self.font], cwd=self.work, capture_output=True)
+        self.assertEqual(done.returncode, 0)
+        return done.stdout, read(os.path.join(self.work, name + ".pcx"))
+
+    def test_a_fifo_text_is_read_once_into_a_temporary_file_that_goes(self):
+        text = random_text(1, 60, 300)
+        out, picture = self.host_picture(text, "regular")
+        fifo = os.path.join(self.work, "plan.fifo")
+        os.mkfifo(fifo)
+        feeder = threading.Thread(target=write, args=(fifo, text), daemon=True)
+        feeder.start()
+        temp = os.path.join(wine.env["WINEPREFIX"], "drive_c", "users", "*", "Temp", "t2p*.tmp")
+        left_before = glob.glob(temp)
+        self.assertEqual(wine.run(EXE, "plan.fifo", "out.pcx", windows_path(self.font), cwd=self.work, timeout=60),
+                         (0, out, b""))
+        feeder.join(timeout=10)
+        self.assertEqual(read(os.path.join(self.work, "out.pcx")), picture)
+        self.assertEqual(glob.glob(temp), left_before)
+
+    def test_runs_writing_one_name_take_turns(self):
+        pictures = [self.host_picture(random_text(10 + k, 250, 200 + 60 * k), "plan%d" % k)[1] for k in range(4)]
+        runs = [wine.popen(EXE, "plan%d.txt" % k, "out.pcx", windows_path(self.font), cwd=self.work)
+                for k in range(4)]
+        for process in runs:
+            process.communicate(timeout=120)
+        self.assertEqual([process.returncode for process in runs], [0] * 4)
+        self.assertTrue(read(os.path.join(self.work, "out.pcx")) in pictures, "the file is none of the pictures")
+
+    def test_critical_errors_put_no_dialog_in_front_of_the_user(self):
+        # Wine's trace of the program's calls into the system: the error mode is set
+        # before the first file is opened.
+        done = subprocess.run(wine.command(EXE, "plan", "out"), cwd=self.work, env=dict(wine.env, WINEDEBUG="+relay"),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        trace = done.stderr.decode(errors="replace").splitlines()
+        calls = [line.split("Call ", 1)[1].split(" ret=")[0] for line in trace if "Call KERNEL32." in line]
+        first_open = next(k for k, call in enumerate(calls) if call.startswith("KERNEL32.CreateFileW"))
+        # SEM_FAILCRITICALERRORS (1) | SEM_NOOPENFILEERRORBOX (0x8000)
+        self.assertTrue("KERNEL32.SetErrorMode(00008001)" in calls[:first_open],
+                        "no SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX) before the first open")
 
 
 class Rendering(unittest.TestCase):

@@ -17,6 +17,13 @@ void TextReader::open() {
 }
 
 void TextReader::rewind() {
+    if (isCopy) {
+        position = 0;
+        fill = 0;
+        const int code = platform::rewindFile(handle);
+        if (code != 0) ioResult = static_cast<std::uint16_t>(code);
+        return;
+    }
     close();
     if (ioResult == 0) open();
 }
@@ -24,6 +31,7 @@ void TextReader::rewind() {
 void TextReader::close() {
     if (!isOpen) return;
     isOpen = false;
+    isCopy = false;
     const int code = platform::closeFile(handle);
     handle = platform::noFile;
     if (code != 0 && ioResult == 0) ioResult = static_cast<std::uint16_t>(code);

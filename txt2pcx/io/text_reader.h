@@ -21,6 +21,9 @@ constexpr std::uint8_t endMark = 26;
 struct TextReader {
     std::string name;
     bool isOpen = false;
+    // Reading an unnamed copy of the named file (copyUnlessRegular): rewind goes back to
+    // the copy's first byte, since there is no name to open it by again.
+    bool isCopy = false;
     platform::FileHandle handle = platform::noFile;
     std::vector<std::uint8_t> buffer;  // attached before open; its size is one refill
     std::uint32_t position = 0;

@@ -1,4 +1,4 @@
-// glyphfont: 80-column colour text, the 8-by-8 ROM font, and sixteen glyphs of its
+// GLYPHFON.COM: 80-column colour text, the 8-by-8 ROM font, and sixteen glyphs of its
 // own whose strokes join up on screen. No arguments, no output, status 0.
 #include "screen_glyph.h"
 

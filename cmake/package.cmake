@@ -1,0 +1,69 @@
+# What the installation holds besides the programs and their manual pages, and the
+# Debian package that CPack makes of it (scripts/package.sh):
+#   bin/txt2pcx -> ../lib/txt2pcx/txt2pcx, lib/txt2pcx/*.def   (txt2pcx/CMakeLists.txt)
+#   bin/glyphfont, share/txt2pcx/dos/GLYPHFON.COM               (glyphfont/CMakeLists.txt)
+#   share/man/man1, man5                                        (man/CMakeLists.txt)
+#   share/txt2pcx/integrations/                                 pandoc, Sphinx, Markdown (integrations/)
+#   bin/txt2pcx-mkdef, share/txt2pcx/mkdef/                     the definition file generator
+#   share/doc/txt2pcx/                                          copyright, changelog, font licence
+#   share/lintian/overrides/txt2pcx                             deliberate departures, with reasons
+set(PACKAGE_FILES ${CMAKE_CURRENT_LIST_DIR}/package)
+set(PACKAGE_BUILD ${CMAKE_BINARY_DIR}/package)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The generator is a Python program with its tables beside it; bin/txt2pcx-mkdef starts
+# it from there with Debian's interpreter and no byte-code cache (which would be left
+# behind on removal).
+if(EXISTS ${PROJECT_SOURCE_DIR}/tools/txt2pcx-mkdef)
+  set(MKDEF_SCRIPT ${PROJECT_SOURCE_DIR}/tools/txt2pcx-mkdef)
+else()
+  set(MKDEF_SCRIPT ${PROJECT_SOURCE_DIR}/tools/make_deffile.py)
+endif()
+get_filename_component(MKDEF_SCRIPT_NAME ${MKDEF_SCRIPT} NAME)
+file(GLOB MKDEF_MODULES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/deffile/*.py)
+install(PROGRAMS ${MKDEF_SCRIPT} DESTINATION share/txt2pcx/mkdef)
+install(FILES ${MKDEF_MODULES} DESTINATION share/txt2pcx/mkdef/deffile)
+configure_file(${PACKAGE_FILES}/txt2pcx-mkdef.in ${PACKAGE_BUILD}/txt2pcx-mkdef @ONLY)
+install(PROGRAMS ${PACKAGE_BUILD}/txt2pcx-mkdef DESTINATION bin)
+
+# Documents: the copyright file names every licence, the fonts' included; a native
+# package's changelog is changelog.gz.
+configure_file(${PACKAGE_FILES}/changelog.in ${PACKAGE_BUILD}/changelog @ONLY)
+add_custom_command(OUTPUT ${PACKAGE_BUILD}/changelog.gz
+  COMMAND gzip -9nkf ${PACKAGE_BUILD}/changelog
+  DEPENDS ${PACKAGE_BUILD}/changelog VERBATIM)
+add_custom_target(package_documents ALL DEPENDS ${PACKAGE_BUILD}/changelog.gz)
+install(FILES ${PACKAGE_FILES}/copyright ${PACKAGE_BUILD}/changelog.gz DESTINATION share/doc/txt2pcx)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/fonts/LICENSE DESTINATION share/doc/txt2pcx/fonts)
+install(FILES ${PACKAGE_FILES}/lintian-overrides DESTINATION share/lintian/overrides
+  RENAME txt2pcx)
+
+# The Debian package: txt2pcx_<version>_amd64.deb, under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME txt2pcx)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "txt2pcx maintainers <maintainers@users.noreply.c-seed-2ad1d1c4.example>")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_STRIP_FILES ON)
+# The libraries come from dpkg-shlibdeps on the installed programs (txt2pcx is static,
+# glyphfont is not); txt2pcx-mkdef is Python and reads the 8x8 console font, which
+# glyphfont loads too.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, console-setup-linux")
+# The synopsis, then the extended description; CPack indents its lines and marks the
+# empty one.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[draw text diagrams as PCX pictures; join line glyphs on screen
+txt2pcx renders a text file - diagrams drawn with characters, and plain
+text - into a one-bit, run-length-encoded PCX picture. How each character
+looks comes from a definition file, in which neighbouring characters add
+codes into shared cells, so lines drawn with -, |, +, slashes and box
+drawing characters join, and junctions get shapes of their own.
+
+glyphfont loads sixteen replacement glyphs into the Linux console's 8x8 font
+so that the same line characters join up on screen while a diagram is
+edited; GLYPHFON.COM does the same on DOS. txt2pcx-mkdef writes the
+definition files.]=])
+include(CPack)

@@ -1,0 +1,27 @@
+// A text that can be read only once, copied into an unnamed temporary file.
+#include "text_copy.h"
+
+#include "file.h"
+#include "text_reader.h"
+
+void copyUnlessRegular(TextReader& reader) {
+    if (!reader.isOpen || reader.isCopy || platform::isRegularFile(reader.handle)) return;
+    platform::FileHandle copy = platform::noFile;
+    int code = platform::createTemporaryFile(copy);
+    // Memory stays flat: one buffer's worth at a time, whatever the length of the text.
+    for (std::size_t got = 1; code == 0 && got > 0;) {
+        code = platform::readFile(reader.handle, reader.buffer.data(), reader.buffer.size(), got);
+        if (code == 0) code = platform::writeFile(copy, reader.buffer.data(), got);
+    }
+    if (code == 0) code = platform::rewindFile(copy);
+    if (code == 0) code = platform::closeFile(reader.handle);
+    if (code != 0) {
+        // The run ends with this code; the process's end closes (and so removes) the copy.
+        ioResult = static_cast<std::uint16_t>(code);
+        return;
+    }
+    reader.handle = copy;
+    reader.isCopy = true;
+    reader.position = 0;
+    reader.fill = 0;
+}
