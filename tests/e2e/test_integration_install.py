@@ -10,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from integration_support import DIAGRAMS, PageReader, PictureChecks, data_uri_bytes  # noqa: E402
-from support import TXT2PCX, read, scratch, write  # noqa: E402
+from support import read, scratch, write  # noqa: E402
 from test_integration_markdown import fence, mkdocs_build  # noqa: E402
 from test_integration_pandoc import fenced_block  # noqa: E402
 from test_integration_sphinx import directive, make_project  # noqa: E402
