@@ -7,14 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
-using Rows = std::array<uint8_t, 16>;
+using Rows = std::array<std::uint8_t, 16>;
 
 struct TableRow {
-    uint8_t code;
+    std::uint8_t code;
     Rows rows;
 };
 
@@ -38,8 +39,8 @@ const TableRow expectedTable[16] = {
     {0xDB, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
 };
 
-std::vector<uint8_t> reducedPattern(const Rows& rows) {
-    std::vector<uint8_t> pattern(16, 0);
+std::vector<std::uint8_t> reducedPattern(const Rows& rows) {
+    std::vector<std::uint8_t> pattern(16, 0);
     for (int row = 0; row < 8; ++row) pattern[row] = rows[2 * row + 1];
     return pattern;
 }
@@ -77,8 +78,8 @@ TEST(PrepareScreen, SetsModeThreeLoadsTheRomFontThenOneGlyphPerCall) {
 // The worked examples and the two edge cases of the reduction, spelled out.
 TEST(LoadGlyphs, ReducesToEveryEvenRow) {
     struct Case {
-        uint8_t code;
-        std::vector<uint8_t> firstEightRows;
+        std::uint8_t code;
+        std::vector<std::uint8_t> firstEightRows;
     };
     const Case cases[] = {
         {0x2F, {0x30, 0x60, 0xC0, 0x81, 0x03, 0x06, 0x0C, 0x18}},
@@ -96,7 +97,7 @@ TEST(LoadGlyphs, ReducesToEveryEvenRow) {
             if (call.firstCode != c.code) continue;
             found = true;
             ASSERT_EQ(call.patterns.size(), 16u);
-            EXPECT_EQ(std::vector<uint8_t>(call.patterns.begin(), call.patterns.begin() + 8), c.firstEightRows);
+            EXPECT_EQ(std::vector<std::uint8_t>(call.patterns.begin(), call.patterns.begin() + 8), c.firstEightRows);
         }
         EXPECT_TRUE(found);
     }
@@ -110,7 +111,8 @@ TEST(LoadGlyph, HandsTheGivenBlockAndAllSixteenRowsToOneCall) {
     EXPECT_EQ(videoCalls[0].block, 2);
     EXPECT_EQ(videoCalls[0].firstCode, 0x41);
     EXPECT_EQ(videoCalls[0].count, 1);
-    EXPECT_EQ(videoCalls[0].patterns, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(videoCalls[0].patterns,
+              (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // Linux console's font ioctls), chosen by the build.
 #pragma once
 
+// The C header and its names: the DOS build is freestanding, and <cstdint> would pull
+// in the host C library's headers there. Host code includes <cstdint> and says std::.
 #include <stdint.h>
 
 // Set video mode (AH = 00h): mode 3 is 80 by 25 colour text, and the screen is

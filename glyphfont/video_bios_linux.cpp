@@ -8,6 +8,7 @@
 #include "console_font_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,13 +25,14 @@ namespace {
 // The VGA 8-by-8 font of console-setup-linux, 512 glyphs with their Unicode table.
 const char romFontPath[] = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";
 
-// The console buffers hold 32 scan lines per glyph, whatever the height.
+// The console's font buffers hold 32 scan lines per glyph, whatever the height, and
+// at most 512 glyphs.
 constexpr int slotRows = 32;
 constexpr int maxGlyphs = 512;
 
 // Code page 437 to Unicode, with the graphic characters of the PC's ROM font for
 // the control codes.
-constexpr uint16_t cp437Unicode[256] = {
+constexpr std::uint16_t cp437Unicode[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
@@ -88,6 +90,29 @@ int console(const std::string& service) {
     return descriptor;
 }
 
+// The 8-by-8 font file, read and checked.
+ConsoleFontFile loadFontFile(const std::string& service) {
+    ConsoleFontFile font;
+    if (std::string problem = readConsoleFont(romFontPath, font); !problem.empty()) fail(service, problem);
+    if (font.height != 8) fail(service, std::string(romFontPath) + ": not an 8-line font");
+    return font;
+}
+
+// The font's glyphs become the console's font, each in a slot of 32 scan lines.
+void setConsoleFont(int descriptor, const ConsoleFontFile& font, const std::string& service) {
+    std::vector<std::uint8_t> slots(static_cast<std::size_t>(font.glyphCount) * slotRows, 0);
+    for (int glyph = 0; glyph < font.glyphCount; ++glyph)
+        std::memcpy(&slots[static_cast<std::size_t>(glyph) * slotRows],
+                    &font.bitmaps[static_cast<std::size_t>(glyph) * 8], 8);
+    console_font_op op{};
+    op.op = KD_FONT_OP_SET;
+    op.width = 8;
+    op.height = 8;
+    op.charcount = static_cast<unsigned>(font.glyphCount);
+    op.data = slots.data();
+    if (ioctl(descriptor, KDFONTOP, &op) != 0) fail(service, systemError());
+}
+
 std::vector<unipair> getUnicodeMap(int descriptor, const std::string& service) {
     std::vector<unipair> entries;
     for (;;) {
@@ -109,15 +134,65 @@ void addToUnicodeMap(int descriptor, std::vector<unipair>& entries, const std::s
     if (ioctl(descriptor, PIO_UNIMAP, &map) != 0) fail(service, "setting the Unicode map: " + systemError());
 }
 
-std::string hexByte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
+// The font's own Unicode map replaces the console's.
+void replaceUnicodeMap(int descriptor, const ConsoleFontFile& font, const std::string& service) {
+    unimapinit reset{};
+    if (ioctl(descriptor, PIO_UNIMAPCLR, &reset) != 0) fail(service, "clearing the Unicode map: " + systemError());
+    std::vector<unipair> entries;
+    for (const UnicodeMapEntry& entry : font.unicodeMap) entries.push_back({entry.unicode, entry.position});
+    addToUnicodeMap(descriptor, entries, service);
+}
+
+// The loaded font, read back into slots of 32 scan lines; op is then ready to set it
+// again.
+void getConsoleFont(int descriptor, console_font_op& op, std::uint8_t* slots, const std::string& service) {
+    op = console_font_op{};
+    op.op = KD_FONT_OP_GET;
+    op.width = 32;
+    op.height = 32;
+    op.charcount = maxGlyphs;
+    op.data = slots;
+    if (ioctl(descriptor, KDFONTOP, &op) != 0) fail(service, "reading the font: " + systemError());
+    if (op.width != 8) fail(service, "the console font is not 8 dots wide");
+}
+
+std::string hexValue(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
     return text;
+}
+
+// The glyph that the console shows for the character: the lowest position the map
+// gives it, which must lie in the font of glyphCount glyphs. A character that no glyph
+// shows takes the first glyph that shows none, and the map gains the pair (in map
+// and in added).
+unsigned glyphPosition(std::uint16_t unicode, unsigned glyphCount, std::vector<unipair>& map,
+                       std::vector<unipair>& added, const std::string& service) {
+    int position = -1;
+    for (const unipair& entry : map)
+        if (entry.unicode == unicode && (position < 0 || entry.fontpos < position)) position = entry.fontpos;
+    if (position >= 0) {
+        if (static_cast<unsigned>(position) >= glyphCount)
+            fail(service, "the Unicode map gives U+" + hexValue(unicode, 4) + " glyph " + std::to_string(position) +
+                              ", outside the font of " + std::to_string(glyphCount) + " glyphs");
+        return static_cast<unsigned>(position);
+    }
+    std::vector<bool> used(glyphCount, false);
+    for (const unipair& entry : map)
+        if (entry.fontpos < glyphCount) used[entry.fontpos] = true;
+    for (unsigned candidate = 0; candidate < glyphCount; ++candidate) {
+        if (used[candidate]) continue;
+        const unipair entry{unicode, static_cast<unsigned short>(candidate)};
+        map.push_back(entry);
+        added.push_back(entry);
+        return candidate;
+    }
+    fail(service, "the font has no free glyph for it");
 }
 
 }  // namespace
 
-void videoSetMode(uint8_t mode) {
+void videoSetMode(std::uint8_t mode) {
     const std::string service = "setting text mode " + std::to_string(mode);
     if (mode != 3) fail(service, "only mode 3 is available on the console");
     const int descriptor = console(service);
@@ -128,90 +203,38 @@ void videoSetMode(uint8_t mode) {
         fail(service, "clearing the screen: " + systemError());
 }
 
-void videoLoadRomFont8x8(uint8_t block) {
+void videoLoadRomFont8x8(std::uint8_t block) {
     const std::string service = "loading the 8x8 font";
     if (block != 0) fail(service, "the console has font block 0 only");
     const int descriptor = console(service);
-
-    std::vector<uint8_t> fileBytes;
-    std::FILE* file = std::fopen(romFontPath, "rb");
-    if (!file) fail(service, std::string(romFontPath) + ": " + systemError());
-    uint8_t chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) fileBytes.insert(fileBytes.end(), chunk, chunk + got);
-    const bool readFailed = std::ferror(file);
-    std::fclose(file);
-    if (readFailed) fail(service, std::string(romFontPath) + ": read error");
-
-    ConsoleFontFile font;
-    if (std::string problem = parseConsoleFont(fileBytes, font); !problem.empty())
-        fail(service, romFontPath + (": " + problem));
-    if (font.height != 8) fail(service, std::string(romFontPath) + ": not an 8-line font");
-
-    std::vector<uint8_t> slots(static_cast<size_t>(font.glyphCount) * slotRows, 0);
-    for (int glyph = 0; glyph < font.glyphCount; ++glyph)
-        std::memcpy(&slots[static_cast<size_t>(glyph) * slotRows], &font.bitmaps[static_cast<size_t>(glyph) * 8], 8);
-    console_font_op op{};
-    op.op = KD_FONT_OP_SET;
-    op.width = 8;
-    op.height = 8;
-    op.charcount = static_cast<unsigned>(font.glyphCount);
-    op.data = slots.data();
-    if (ioctl(descriptor, KDFONTOP, &op) != 0) fail(service, systemError());
-
-    // The font's own Unicode map replaces the console's.
-    unimapinit reset{};
-    if (ioctl(descriptor, PIO_UNIMAPCLR, &reset) != 0) fail(service, "clearing the Unicode map: " + systemError());
-    std::vector<unipair> entries;
-    for (const UnicodeMapEntry& entry : font.unicodeMap) entries.push_back({entry.unicode, entry.position});
-    addToUnicodeMap(descriptor, entries, service);
+    const ConsoleFontFile font = loadFontFile(service);
+    setConsoleFont(descriptor, font, service);
+    replaceUnicodeMap(descriptor, font, service);
 }
 
-void videoLoadUserPatterns(uint8_t block, uint8_t bytesPerPattern, uint16_t count, uint16_t firstCode,
-                           const uint8_t* patterns) {
-    const std::string service = "loading the glyph for " + hexByte(firstCode);
+void videoLoadUserPatterns(std::uint8_t block, std::uint8_t bytesPerPattern, std::uint16_t count,
+                           std::uint16_t firstCode, const std::uint8_t* patterns) {
+    const std::string service = "loading the glyph for 0x" + hexValue(firstCode & 0xFFu, 2);
     if (block != 0) fail(service, "the console has font block 0 only");
     if (bytesPerPattern > slotRows || firstCode + count > 256) fail(service, "patterns out of range");
     const int descriptor = console(service);
 
     // Read the loaded font back, change the glyphs, set it again.
-    static uint8_t slots[maxGlyphs * slotRows * 4];  // room for glyphs up to 32 dots wide
-    console_font_op op{};
-    op.op = KD_FONT_OP_GET;
-    op.width = 32;
-    op.height = 32;
-    op.charcount = maxGlyphs;
-    op.data = slots;
-    if (ioctl(descriptor, KDFONTOP, &op) != 0) fail(service, "reading the font: " + systemError());
-    if (op.width != 8) fail(service, "the console font is not 8 dots wide");
+    static std::uint8_t slots[maxGlyphs * slotRows * 4];  // room for glyphs up to 32 dots wide
+    console_font_op op;
+    getConsoleFont(descriptor, op, slots, service);
 
     // Each character's glyph is the one the console shows for its Unicode value, so
     // that text typed or read in UTF-8 shows the new shape.
     std::vector<unipair> map = getUnicodeMap(descriptor, service);
     std::vector<unipair> added;
     for (unsigned index = 0; index < count; ++index) {
-        const uint16_t unicode = cp437Unicode[firstCode + index];
-        int position = -1;
-        for (const unipair& entry : map)
-            if (entry.unicode == unicode && (position < 0 || entry.fontpos < position)) position = entry.fontpos;
-        if (position < 0) {
-            // No glyph shows this character: take the first glyph that shows none.
-            std::vector<bool> used(op.charcount, false);
-            for (const unipair& entry : map)
-                if (entry.fontpos < op.charcount) used[entry.fontpos] = true;
-            for (unsigned candidate = 0; candidate < op.charcount && position < 0; ++candidate)
-                if (!used[candidate]) position = static_cast<int>(candidate);
-            if (position < 0) fail(service, "the font has no free glyph for it");
-            const unipair entry{unicode, static_cast<unsigned short>(position)};
-            map.push_back(entry);
-            added.push_back(entry);
-        }
-        std::memcpy(&slots[static_cast<size_t>(position) * slotRows],
-                    patterns + static_cast<size_t>(index) * bytesPerPattern, bytesPerPattern);
+        const unsigned position = glyphPosition(cp437Unicode[firstCode + index], op.charcount, map, added, service);
+        std::memcpy(&slots[static_cast<std::size_t>(position) * slotRows],
+                    patterns + static_cast<std::size_t>(index) * bytesPerPattern, bytesPerPattern);
     }
 
     op.op = KD_FONT_OP_SET;
-    op.data = slots;
     if (ioctl(descriptor, KDFONTOP, &op) != 0) fail(service, "setting the font: " + systemError());
     addToUnicodeMap(descriptor, added, service);
 }

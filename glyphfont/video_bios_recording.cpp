@@ -3,18 +3,20 @@
 
 #include "video_bios.h"
 
+#include <cstdint>
+
 std::vector<VideoCall> videoCalls;
 
-void videoSetMode(uint8_t mode) {
+void videoSetMode(std::uint8_t mode) {
     videoCalls.push_back({.service = VideoService::setMode, .mode = mode, .patterns = {}});
 }
 
-void videoLoadRomFont8x8(uint8_t block) {
+void videoLoadRomFont8x8(std::uint8_t block) {
     videoCalls.push_back({.service = VideoService::loadRomFont8x8, .block = block, .patterns = {}});
 }
 
-void videoLoadUserPatterns(uint8_t block, uint8_t bytesPerPattern, uint16_t count, uint16_t firstCode,
-                           const uint8_t* patterns) {
+void videoLoadUserPatterns(std::uint8_t block, std::uint8_t bytesPerPattern, std::uint16_t count,
+                           std::uint16_t firstCode, const std::uint8_t* patterns) {
     videoCalls.push_back({.service = VideoService::loadUserPatterns,
                           .block = block,
                           .bytesPerPattern = bytesPerPattern,

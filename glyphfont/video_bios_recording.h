@@ -9,12 +9,12 @@ enum class VideoService { setMode, loadRomFont8x8, loadUserPatterns };
 
 struct VideoCall {
     VideoService service;
-    uint8_t mode = 0;             // setMode
-    uint8_t block = 0;            // loadRomFont8x8, loadUserPatterns
-    uint8_t bytesPerPattern = 0;  // loadUserPatterns, as are the rest
-    uint16_t count = 0;
-    uint16_t firstCode = 0;
-    std::vector<uint8_t> patterns;  // a copy of the count * bytesPerPattern bytes
+    std::uint8_t mode = 0;             // setMode
+    std::uint8_t block = 0;            // loadRomFont8x8, loadUserPatterns
+    std::uint8_t bytesPerPattern = 0;  // loadUserPatterns, as are the rest
+    std::uint16_t count = 0;
+    std::uint16_t firstCode = 0;
+    std::vector<std::uint8_t> patterns;  // a copy of the count * bytesPerPattern bytes
 };
 
 extern std::vector<VideoCall> videoCalls;

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "directory.h"
+
 namespace platform {
 
 namespace {
@@ -18,20 +20,11 @@ bool isExecutableFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    std::vector<char> buffer(PATH_MAX);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) return path;
-    std::string dir = buffer.data();
-    if (dir != "/") dir += '/';
-    return dir + path;
-}
-
 // argv[0] as the shell found it: a name with a '/' is relative to the working
 // directory, a bare name was looked up through PATH.
 std::string resolveArgv0(const char* argv0) {
     const std::string name = argv0 != nullptr ? argv0 : "";
-    if (name.empty() || name.find('/') != std::string::npos) return absolute(name);
+    if (name.empty() || name.find('/') != std::string::npos) return fullPath(name);
     const char* pathVariable = std::getenv("PATH");
     std::string_view path = pathVariable != nullptr ? pathVariable : "";
     while (true) {
@@ -39,11 +32,11 @@ std::string resolveArgv0(const char* argv0) {
         // An empty entry of PATH is the working directory.
         const std::string_view dir = colon == 0 || path.empty() ? std::string_view(".") : path.substr(0, colon);
         const std::string candidate = std::string(dir).append("/").append(name);
-        if (isExecutableFile(candidate)) return absolute(candidate);
+        if (isExecutableFile(candidate)) return fullPath(candidate);
         if (colon == std::string_view::npos) break;
         path.remove_prefix(colon + 1);
     }
-    return absolute(name);
+    return fullPath(name);
 }
 
 extern "C" void onInterrupt(int) { _exit(255); }

@@ -3,6 +3,7 @@
 //   FONT width height count, then GLYPH position hex-rows for each glyph (32 rows),
 //   MAP unicode position for each entry of the Unicode map,
 //   SIZE columns rows, SCREEN nonblank-cells cursor-column cursor-row.
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     unsigned nonblank = 0;
-    for (size_t i = 0; i < cells.size(); i += 2) nonblank += cells[i] != ' ';
+    for (std::size_t i = 0; i < cells.size(); i += 2) nonblank += cells[i] != ' ';
     std::printf("SCREEN %u %u %u\n", nonblank, header[2], header[3]);
     std::printf("END\n");
     return 0;

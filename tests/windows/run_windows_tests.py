@@ -4,7 +4,7 @@
     run_windows_tests.py PROGRAM.exe [arguments for it, such as --gtest_filter=...]
 
 TXT2PCX_WINDOWS_BUILD names the Windows build folder (scripts/build-windows.sh); the test
-program is tests/windows/PROGRAM.exe there. The prefix, in a fresh temporary folder, maps
+program is tests/PROGRAM.exe there. The prefix, in a fresh temporary folder, maps
 a second drive onto a folder of its own, so that a test can select another drive and come
 back; it is removed afterwards. The exit status is the test program's.
 """
@@ -32,7 +32,7 @@ def main():
         fail("TXT2PCX_WINDOWS_BUILD (the Windows build folder) is not set")
     if len(sys.argv) < 2:
         fail("name the test program (platform_layer_tests.exe, txt2pcx_unit_tests.exe)")
-    program = os.path.join(os.path.abspath(build), "tests", "windows", sys.argv[1])
+    program = os.path.join(os.path.abspath(build), "tests", sys.argv[1])
     if not os.path.isfile(program):
         fail(f"{program} is missing: build it with scripts/build-windows.sh")
     for tool in ("wine", "wineboot", "wineserver"):

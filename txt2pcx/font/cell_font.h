@@ -1,5 +1,19 @@
 // The cell font: what the definition file says about every character code. Built once
 // by loadCellFont, read-only afterwards.
+//
+// The definition file is a text of records; any other byte between records is skipped.
+// Numbers are decimal or, after '$', hexadecimal, ended by a blank or control byte.
+//   ;  comment             the rest of the line
+//   %  pitch               hPitch vPitch, 0..255 each
+//   #  glyph, numbered     code 0..255; xMin xMax yMin yMax, -90..90 each; then the
+//                          (xMax - xMin + 1) * (yMax - yMin + 1) cell codes, 0..65535, row yMin first
+//   "  glyph, literal      the character itself and one ignored byte, then as for #
+//   '  pattern row         dots up to ' or a control byte: a blank is 0, anything else 1
+//                          (inverted with /i)
+//   >  end of a set        the rows since the last end become the next set; then a code
+//                          list ended by 0: n maps code n, -m the codes from the previous entry's up to m
+// "#45 -1 1 0 0  1 1 1" gives '-' three cells of code 1 in one row; "'***' > 1 -4 0" makes
+// a set of one row of 3 dots (value 0b1111, marker first) and maps the codes 1 to 4 to it.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -40,6 +40,7 @@ inline void stampGlyph(BandRing& ring, const Glyph& glyph, int penColumn) {
     const int last = penColumn + glyph.xMax;
     if (glyph.yMin > glyph.yMax || first > last) return;
     const std::uint16_t* code = glyph.cells.data();
+    // Hot loop: the `stamping` micro-benchmark (scripts/bench.sh) measures it; benchmark any change.
     for (int y = glyph.yMin; y <= glyph.yMax; ++y) {
         std::uint16_t* const row = ring.rowAt(y + ring.ringOffset);
         for (int c = first; c <= last; ++c) row[c] = static_cast<std::uint16_t>(row[c] + *code++);

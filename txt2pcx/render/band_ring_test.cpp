@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "canvas_geometry.h"
 #include "pcx_test_support.h"
 #include "render_text.h"
@@ -57,10 +55,6 @@ Rows sumsOf(const std::vector<std::vector<std::uint8_t>>& lines) {
     return rows;
 }
 
-void writeText(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Both passes over a text, the way the driver runs them; secondText, when given,
 // replaces the file between the passes.
 struct RenderResult {
@@ -70,8 +64,7 @@ struct RenderResult {
 
 RenderResult render(const CellFont& font, const std::string& textBytes, const std::string* secondText = nullptr) {
     CleanRun clean;
-    const std::string textName = testFolder() + "/ring_text.txt";
-    writeText(textName, textBytes);
+    const std::string textName = writeTestFile("ring_text.txt", textBytes);
     TextReader text;
     text.name = textName;
     attachTextBuffer(text, textBufferSize);
@@ -80,7 +73,7 @@ RenderResult render(const CellFont& font, const std::string& textBytes, const st
     RenderResult result;
     measureText(text, result.geometry);
     computeCanvasGeometry(font, result.geometry);
-    if (secondText) writeText(textName, *secondText);
+    if (secondText) writeTestFile("ring_text.txt", *secondText);
 
     BandRing ring;
     createBandRing(ring, result.geometry.widthCells, font.extent);

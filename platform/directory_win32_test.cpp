@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_folder.h"
+#include "scratch_folder_win32.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "directory.h"
-#include "scratch_folder.h"
+#include "scratch_folder_win32.h"
 
 namespace {
 
