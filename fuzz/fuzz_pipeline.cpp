@@ -49,8 +49,7 @@ bool expectedGeometry(const std::string& defName, const std::string& textName, b
         TextReader text;
         text.name = textName;
         attachTextBuffer(text, textBufferSize);
-        text.open();
-        checkIoResult();
+        text.openText();
         measureText(text, geometry);
         computeCanvasGeometry(font, geometry);
         closeAndRelease(text);

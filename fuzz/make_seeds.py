@@ -27,6 +27,12 @@ DEFS = [WORKED, LITERAL, HEX, OVERLAP, ODD, EIGHT, b"'*'\r\n", b"", b"#1 -3 -5 -
 
 TEXTS = [b"-|-\r\n|+|\r\n-|-\r\n", b"#" * 70 + b" " * 64 + b"-|" * 40 + b"\r\n" + b"|" * 200, b"--\r\n||\r\n", b"A", b"AAAA\rA\r\nA\n\x1aBB",
          b"/\\/\\\r\n\\/\\/", b"", b"+-+-+\r\n\r\n\r\n| |", b"\t\x00\xff+\r\n"]
+# The newer readings: UTF-8 (box drawing, marks, wide and format characters, a BOM, a
+# character cut short), LF line ends, tabs to stops.
+TEXTS += ["┌─┬─┐\n│é│中│\n╰─┴─╯\n".encode(), "\ufeffa\tb e\u0301\u0323 😀（\r\n\t○→\u200b\n".encode(),
+          b"\xda\xc4\xbf\n\xb3\t\xb3\n\xc0\xc4\xd9", b"-\xe2\x94\x80|\xe2\x94", b"a\nb\r\nc\rd\n\x1a\xff\n"]
+# The worked example with LF line ends.
+LF_WORKED = WORKED.replace(b"\r\n", b"\n")
 
 
 def write(target, name, data):
@@ -48,6 +54,10 @@ def main():
             if (i + j) % 2 == 0 or j == 0:
                 write("pipeline", f"def{i}-text{j}",
                       bytes([i & 1]) + struct.pack("<H", len(definition)) + definition + text)
+    for invert in (0, 1):
+        write("cell_font", f"deflf-invert{invert}", bytes([invert]) + LF_WORKED)
+    for j, text in enumerate(TEXTS):
+        write("pipeline", f"deflf-text{j}", bytes([j & 1]) + struct.pack("<H", len(LF_WORKED)) + LF_WORKED + text)
 
 
 if __name__ == "__main__":

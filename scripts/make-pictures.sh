@@ -10,8 +10,7 @@ for name in boxes network; do
   build/txt2pcx/txt2pcx "examples/$name.txt" "out/$name-square.pcx" square.def >/dev/null
 done
 # glyphfont's demonstration (UTF-8) as txt2pcx draws it, white on black like the screen.
-/usr/bin/python3 tools/to_cp437.py docs/glyphfont-demo.txt out/glyphfont-demo.txt
-build/txt2pcx/txt2pcx out/glyphfont-demo.txt out/glyphfont-demo.pcx /i >/dev/null
+build/txt2pcx/txt2pcx docs/glyphfont-demo.txt out/glyphfont-demo.pcx /i >/dev/null
 mkdir -p docs/images
 pairs=()
 for name in $(basename -s .txt examples/*.txt) boxes-square network-square glyphfont-demo; do

@@ -126,8 +126,7 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     TextReader& text = txt2pcx.text;
     text.name = txt2pcx.textFileName;
     attachTextBuffer(text, textBufferSize);
-    text.open();
-    checkIoResult();
+    text.openText();
     copyUnlessRegular(text);  // a pipe could not be read a second time
     checkIoResult();
 

@@ -1,5 +1,4 @@
-"""tools/make_deffile.py reproduces the committed definition files byte for byte, and
-the code page 437 examples match their UTF-8 copies."""
+"""tools/make_deffile.py reproduces the committed definition files byte for byte."""
 import os
 import subprocess
 import sys
@@ -29,21 +28,6 @@ class Generator(unittest.TestCase):
         done = subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "make_deffile.py"),
                                "--check", *files], capture_output=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-
-
-class CodePage437Examples(unittest.TestCase):
-    def test_each_code_page_437_example_matches_its_utf8_copy(self):
-        sys.path.insert(0, TOOLS)
-        from to_cp437 import to_cp437
-        copies = os.path.join(SOURCE_DIR, "examples", "utf8")
-        names = sorted(os.listdir(copies))
-        self.assertTrue(names)
-        for name in names:
-            with self.subTest(name=name):
-                with open(os.path.join(copies, name), encoding="utf-8") as f:
-                    expected = to_cp437(f.read())
-                self.assertEqual(read(os.path.join(SOURCE_DIR, "examples", name)), expected,
-                                 "run tools/to_cp437.py examples/utf8/%s examples/%s" % (name, name))
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@ from fault_support import Mount, random_text, small_font  # noqa: E402
 from command_line_cases import PARAMETER_ERROR, check_parameter_row, font_of_width, parameter_rows, short_command_lines  # noqa: E402
 from support import (DEMO_FONT, SOURCE_DIR, read, remove_all_but, report, run_with_font_held_back,  # noqa: E402
                      scratch, write)
+from text_forms import equivalence_table  # noqa: E402
 from wine import WinePrefix, windows_path  # noqa: E402
 
 import test_driver  # noqa: E402
@@ -353,6 +354,18 @@ class Rendering(unittest.TestCase):
                                               os.path.join(SOURCE_DIR, "txt2pcx", font), *extra)
                         self.assertEqual(host[0], 0)
                         self.assertEqual(exe, host)
+
+    def test_every_text_draws_the_same_in_its_four_forms(self):
+        # Code page 437 or UTF-8, CR LF or LF: the same picture, and the host's.
+        font = os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def")
+        for name, text_forms in equivalence_table():
+            original = None
+            for form, text in text_forms:
+                with self.subTest(text=name, form=form):
+                    host, exe = self.both(write(os.path.join(self.work, "form.txt"), text), font)
+                    self.assertEqual((host[0], exe), (0, host))
+                    original = original or exe
+                    self.assertEqual(exe, original)
 
     def test_the_golden_pictures(self):
         golden = os.path.join(SOURCE_DIR, "tests", "e2e", "golden")

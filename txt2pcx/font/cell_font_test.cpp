@@ -187,9 +187,15 @@ TEST(LoadCellFont, EndOfFileInsideARecordReadsZeros) {
     CellFont font;
     ASSERT_EQ(load("#65 0 1 0 0 4", font), 0);
     EXPECT_EQ(font.glyphTable[65].cells, (std::vector<std::uint16_t>{4, 0}));
+    // After a CR a comment runs on past a lone LF, up to the end of the file here; after
+    // an LF it ends there.
     CellFont stopped;
-    ASSERT_EQ(load("; comment with LF only\n#65 0 0 0 0 1", stopped), 0);
+    ASSERT_EQ(load("\r\n; comment, then a lone LF\n#65 0 0 0 0 1", stopped), 0);
     EXPECT_TRUE(stopped.glyphTable[65].cells.empty());
+    CellFont lfEnded;
+    ASSERT_EQ(load("; comment\n#65 0 0 0 0 1\r\n; comment\r#66 0 0 0 0 2", lfEnded), 0);
+    EXPECT_EQ(lfEnded.glyphTable[65].cells, (std::vector<std::uint16_t>{1}));
+    EXPECT_EQ(lfEnded.glyphTable[66].cells, (std::vector<std::uint16_t>{2}));
     CellFont marked;
     ASSERT_EQ(load("#66 0 1 0 0 3 \x1A 4 #65 0 0 0 0 1", marked), 0);
     EXPECT_EQ(marked.glyphTable[66].cells, (std::vector<std::uint16_t>{3, 0}));

@@ -3,6 +3,66 @@
 
 std::uint16_t ioResult = 0;
 
+void ColumnCounts::takeWider(const ColumnCounts& line) {
+    if (line.tabsAsOne > tabsAsOne) tabsAsOne = line.tabsAsOne;
+    if (line.tabsToStops > tabsToStops) tabsToStops = line.tabsToStops;
+    if (line.utf8 > utf8) utf8 = line.utf8;
+}
+
+namespace {
+
+struct PlainTable {
+    std::uint8_t entries[256];
+};
+
+// The bytes that stand for themselves in one column: all but the line ends, the end mark,
+// and where tabs go to stops the tab. In UTF-8 only bytes below 128 do, and only when no
+// mark follows to compose with them.
+constexpr PlainTable plainTable(Encoding encoding, LineEnds lineEnds) {
+    const bool utf8 = encoding == Encoding::utf8;
+    const bool tabsToStops = utf8 || lineEnds == LineEnds::lf;
+    PlainTable table{};
+    for (int b = 0; b < 256; ++b) {
+        if (b == '\r' || b == endMark || (b == '\n' && lineEnds == LineEnds::lf) || (b == '\t' && tabsToStops) ||
+            (utf8 && b >= 0x80))
+            continue;
+        table.entries[b] = utf8 ? TextReader::plainBeforeNoMark : TextReader::plainByte;
+    }
+    return table;
+}
+
+constexpr PlainTable codePage437CrPlain = plainTable(Encoding::codePage437, LineEnds::cr);
+constexpr PlainTable codePage437LfPlain = plainTable(Encoding::codePage437, LineEnds::lf);
+constexpr PlainTable utf8CrPlain = plainTable(Encoding::utf8, LineEnds::cr);
+constexpr PlainTable utf8LfPlain = plainTable(Encoding::utf8, LineEnds::lf);
+
+// How the first pass counts a byte: while the text may be UTF-8, and once it cannot be.
+enum MeasureClass : std::uint8_t { ordinary, tab, highByte, maybeLineEnd };
+
+struct MeasureTable {
+    MeasureClass entries[256];
+};
+
+constexpr MeasureTable measureTable(bool utf8Possible) {
+    MeasureTable table{};
+    for (int b = 0; b < 256; ++b)
+        table.entries[b] = b == '\t'                                ? tab
+                           : b >= 0x80 && utf8Possible              ? highByte
+                           : b == '\r' || b == '\n' || b == endMark ? maybeLineEnd
+                                                                    : ordinary;
+    return table;
+}
+
+constexpr MeasureTable measureWhileUtf8Possible = measureTable(true);
+constexpr MeasureTable measureBytes = measureTable(false);
+
+constexpr unsigned tabStop = 8;
+constexpr char32_t replacementCharacter = 0xFFFD;  // draws '?'
+
+}  // namespace
+
+const std::uint8_t noPlainBytes[256] = {};
+
 void TextReader::open() {
     position = 0;
     fill = 0;
@@ -17,6 +77,7 @@ void TextReader::open() {
 }
 
 void TextReader::rewind() {
+    startLine();
     if (isCopy) {
         position = 0;
         fill = 0;
@@ -29,6 +90,8 @@ void TextReader::rewind() {
 }
 
 void TextReader::close() {
+    position = 0;
+    fill = 0;
     if (!isOpen) return;
     isOpen = false;
     isCopy = false;
@@ -38,6 +101,7 @@ void TextReader::close() {
 }
 
 int TextReader::refill() {
+    if (ioResult != 0) return physicalEnd;  // after a failure nothing more is read
     position = 0;
     fill = 0;
     std::size_t got = 0;
@@ -57,7 +121,12 @@ void TextReader::skipLine() {
         if (next == physicalEnd || next == endMark) return;
         ++position;
         if (next == '\r') break;
+        if (next == '\n') {
+            if (lineEnds == LineEnds::undecided) noteLineEnd(next);
+            if (lineEnds == LineEnds::lf) return;
+        }
     }
+    if (lineEnds == LineEnds::undecided) noteLineEnd('\r');
     if (fetch() == '\n') ++position;
 }
 
@@ -110,6 +179,7 @@ std::int32_t TextReader::readNumber() {
     int next = fetch();
     while (next != physicalEnd && next != endMark && next <= ' ') {
         ++position;
+        if (lineEnds == LineEnds::undecided) noteLineEnd(next);
         next = fetch();
     }
     std::uint8_t token[tokenLimit];
@@ -126,4 +196,239 @@ std::int32_t TextReader::readNumber() {
         return 0;
     }
     return result;
+}
+
+// ---- The text to draw -----------------------------------------------------------------
+
+void TextReader::openText() {
+    lineEnds = LineEnds::undecided;
+    encoding = Encoding::codePage437;
+    utf8Possible = true;
+    sawHighByte = false;
+    plain = noPlainBytes;
+    startLine();
+    open();
+    checkIoResult();
+}
+
+bool TextReader::lineAhead() {
+    const bool ahead = !atFileEnd();
+    checkIoResult();
+    return ahead;
+}
+
+void TextReader::nextLine() {
+    startLine();
+    skipLine();
+    checkIoResult();
+}
+
+void TextReader::startLine() {
+    column = 0;
+    repeatCount = 0;
+    hasLookahead = false;
+}
+
+// Every byte counts one column in code page 437; a tab goes to the next stop where the
+// rules say so. While the bytes may still be UTF-8, each character is decoded as well
+// and counts the columns it draws; the first byte that is not well-formed ends that count.
+ColumnCounts TextReader::measureLine() {
+    std::uint64_t tabsAsOne = 0, tabsToStops = 0, utf8 = 0;
+    if (readable()) {
+        const MeasureClass* classOf = (utf8Possible ? measureWhileUtf8Possible : measureBytes).entries;
+        for (;;) {
+            // The measurement pass's hot loop (scripts/bench.sh): a run of bytes that are
+            // one column in every reading, counted as a whole.
+            std::uint32_t end = position;
+            while (end < fill && classOf[buffer[end]] == ordinary) ++end;
+            const std::uint32_t run = end - position;
+            position = end;
+            tabsAsOne += run;
+            tabsToStops += run;
+            utf8 += run;
+
+            const int next = fetch();
+            if (next == physicalEnd) break;
+            const MeasureClass kind = classOf[next];
+            if (kind == maybeLineEnd && endsLine(next)) break;
+            if (kind == highByte) {
+                sawHighByte = true;
+                std::uint32_t bytes = 1;
+                char32_t codePoint;
+                if (decodeUtf8(codePoint, bytes)) {
+                    utf8 += columnsOf(drawingOf(codePoint).kind);
+                } else {
+                    utf8Possible = false;
+                    classOf = measureBytes.entries;
+                }
+                tabsAsOne += bytes;
+                tabsToStops += bytes;
+                continue;
+            }
+            ++position;
+            ++tabsAsOne;
+            if (kind == tab) {
+                tabsToStops += tabStop - tabsToStops % tabStop;
+                utf8 += tabStop - utf8 % tabStop;
+            } else {
+                ++tabsToStops;  // a lone LF after a CR
+                ++utf8;
+            }
+        }
+    }
+    checkIoResult();
+    return ColumnCounts{tabsAsOne, tabsToStops, utf8};
+}
+
+std::uint64_t TextReader::settleReading(const ColumnCounts& widest) {
+    if (lineEnds == LineEnds::undecided) lineEnds = LineEnds::cr;  // one line: the old rules
+    const bool lfLines = lineEnds == LineEnds::lf;
+    if (utf8Possible && sawHighByte) {
+        encoding = Encoding::utf8;
+        plain = (lfLines ? utf8LfPlain : utf8CrPlain).entries;
+        return widest.utf8;
+    }
+    encoding = Encoding::codePage437;
+    plain = (lfLines ? codePage437LfPlain : codePage437CrPlain).entries;
+    return lfLines ? widest.tabsToStops : widest.tabsAsOne;
+}
+
+// The first byte (128 or more) is in the buffer. True with the code point when the
+// character is well-formed: shortest form, no surrogate, at most U+10FFFF. Otherwise
+// false, with the first byte consumed and the continuation bytes that were right so
+// far, never a byte that may begin something else (a line end, 26, another character).
+bool TextReader::decodeUtf8(char32_t& codePoint, std::uint32_t& consumed) {
+    const std::uint8_t lead = buffer[position];
+    ++position;
+    consumed = 1;
+    int more = 0;
+    char32_t value = 0;
+    int low = 0x80, high = 0xBF;    // the range of the next continuation byte
+    if (lead < 0xC2) return false;  // a continuation byte, or C0 and C1 (overlong)
+    if (lead < 0xE0) {
+        more = 1;
+        value = lead & 0x1Fu;
+    } else if (lead < 0xF0) {
+        more = 2;
+        value = lead & 0x0Fu;
+        if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
+        if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead < 0xF5) {
+        more = 3;
+        value = lead & 0x07u;
+        if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+    } else {
+        return false;
+    }
+    for (; more > 0; --more) {
+        const int next = fetch();
+        if (next < low || next > high) return false;  // the physical end and 26 too
+        ++position;
+        ++consumed;
+        value = value << 6 | (static_cast<char32_t>(next) & 0x3Fu);
+        low = 0x80;
+        high = 0xBF;
+    }
+    codePoint = value;
+    return true;
+}
+
+bool TextReader::nextCharInLineSlowly(std::uint8_t& code) {
+    if (repeatCount > 0) {
+        --repeatCount;
+        ++column;
+        code = repeatCode;
+        return true;
+    }
+    const bool more = encoding == Encoding::utf8 ? nextCodeOfUtf8(code) : nextCodeOfBytes(code);
+    checkIoResult();
+    return more;
+}
+
+// A tab goes to the next column that is a multiple of 8: one blank now, the rest owed.
+void TextReader::startTab(std::uint8_t& code) {
+    owe(' ', static_cast<unsigned>(tabStop - 1 - column % tabStop));
+    ++column;
+    code = ' ';
+}
+
+bool TextReader::nextCodeOfBytes(std::uint8_t& code) {
+    if (!readable()) return false;
+    const int next = fetch();
+    if (endsLine(next)) return false;
+    ++position;
+    if (next == '\t' && lineEnds == LineEnds::lf) {
+        startTab(code);
+        return true;
+    }
+    ++column;
+    code = static_cast<std::uint8_t>(next);
+    return true;
+}
+
+bool TextReader::nextCodeOfUtf8(std::uint8_t& code) {
+    if (!readable()) return false;
+    for (;;) {
+        char32_t character;
+        if (hasLookahead) {
+            hasLookahead = false;
+            character = lookahead;
+        } else {
+            const int next = fetch();
+            if (endsLine(next)) return false;
+            std::uint32_t consumed;
+            if (next < 0x80) {
+                ++position;
+                character = static_cast<char32_t>(next);
+            } else if (!decodeUtf8(character, consumed)) {
+                character = replacementCharacter;  // the text changed since it was measured
+            }
+        }
+        if (character == '\t') {
+            startTab(code);
+            return true;
+        }
+        const Drawing drawing = drawingOf(character);
+        switch (drawing.kind) {
+        case unicode_drawing::oneCode: code = composeFollowingMarks(character, drawing.code); break;
+        case unicode_drawing::codeAndBlank:
+            code = drawing.code;
+            owe(' ', 1);
+            break;
+        case unicode_drawing::twoUnknown:
+            code = '?';
+            owe('?', 1);
+            break;
+        default:
+            // No column: a format character, an enclosing mark, or a mark that follows
+            // no character drawn as one code (a line start, a tab, a wide character, a
+            // format character, or a mark that did not compose).
+            continue;
+        }
+        ++column;
+        return true;
+    }
+}
+
+// A character drawn as one code takes in the marks after it while they compose into a
+// character of code page 437: e U+0301 is é. The first mark that does not compose is
+// consumed and draws nothing; a character that is no mark waits in the lookahead.
+std::uint8_t TextReader::composeFollowingMarks(char32_t character, std::uint8_t code) {
+    for (;;) {
+        const int next = fetch();
+        if (next < unicode_drawing::lowestMarkLeadByte) return code;  // the physical end too
+        char32_t following;
+        std::uint32_t consumed;
+        if (!decodeUtf8(following, consumed)) following = replacementCharacter;
+        if (drawingOf(following).kind != unicode_drawing::mark) {
+            lookahead = following;
+            hasLookahead = true;
+            return code;
+        }
+        const unicode_drawing::Composition* composed = compositionOf(character, following);
+        if (composed == nullptr) return code;
+        character = composed->composed;
+        code = composed->code;
+    }
 }

@@ -1,5 +1,9 @@
-// Buffered reading of text files: characters, line ends (CR, or CR LF), the end of the
-// file (a stored byte 26 or the physical end) and numbers.
+// Buffered reading of text files: characters, line ends, the end of the file (a stored
+// byte 26 or the physical end) and numbers; and, for the text to draw, its reading
+// (code page 437 or UTF-8) and the codes each line draws.
+//
+// Line ends: the first CR or LF of a file decides. After a CR a line ends at CR or CR LF
+// and a lone LF is an ordinary character; after an LF, CR, CR LF and LF each end a line.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,6 +11,7 @@
 
 #include "fatal_error.h"
 #include "file.h"
+#include "unicode_drawing.h"
 
 // The pending I/O result: 0, or the code of the first failure. While it is set every
 // reading operation does nothing.
@@ -17,6 +22,21 @@ inline void checkIoResult() {
 }
 
 constexpr std::uint8_t endMark = 26;
+
+enum class LineEnds : std::uint8_t { undecided, cr, lf };
+enum class Encoding : std::uint8_t { codePage437, utf8 };
+
+// The columns of one line, or of the widest line, in each way the text may be read.
+struct ColumnCounts {
+    std::uint64_t tabsAsOne = 0;    // code page 437, CR line ends: a tab is one code 9
+    std::uint64_t tabsToStops = 0;  // code page 437, LF line ends: a tab goes to a stop
+    std::uint64_t utf8 = 0;         // UTF-8: drawn columns, tabs to stops
+
+    void takeWider(const ColumnCounts& line);
+};
+
+// plain[] tables: which bytes nextCharInLine hands on as they are.
+extern const std::uint8_t noPlainBytes[256];
 
 struct TextReader {
     std::string name;
@@ -29,15 +49,35 @@ struct TextReader {
     std::uint32_t position = 0;
     std::uint32_t fill = 0;
 
+    // How the file is read. A definition file is code page 437 bytes; the text to draw
+    // is settled by the first pass (measureLine and settleReading).
+    LineEnds lineEnds = LineEnds::undecided;
+    Encoding encoding = Encoding::codePage437;
+    bool utf8Possible = true;  // every byte so far is well-formed UTF-8
+    bool sawHighByte = false;  // a byte of 128 or more so far
+    // Bytes that nextCharInLine hands on as they are, one column each (the tables in
+    // text_reader.cpp); settleReading picks the one of the text's reading.
+    const std::uint8_t* plain = noPlainBytes;
+
+    // What nextCharInLine still owes of the line it is in.
+    std::uint64_t column = 0;     // codes delivered since the line began
+    std::uint8_t repeatCode = 0;  // owed: repeatCount more of repeatCode
+    std::uint8_t repeatCount = 0;
+    bool hasLookahead = false;  // a character read past the one drawn
+    char32_t lookahead = 0;
+
     void open();
     void rewind();
     void close();
 
+    // The definition file's reading: bytes, line ends, numbers. Not checked: the caller
+    // tests ioResult after each statement.
     std::uint8_t readChar() {
         if (!readable()) return endMark;
         const int next = fetch();
         if (next == physicalEnd) return endMark;
         ++position;
+        if (lineEnds == LineEnds::undecided) noteLineEnd(next);
         return static_cast<std::uint8_t>(next);
     }
     bool atFileEnd() {
@@ -47,11 +87,41 @@ struct TextReader {
     }
     bool atLineEnd() {
         if (!readable()) return false;
-        const int next = fetch();
-        return next == physicalEnd || next == endMark || next == '\r';
+        return endsLine(fetch());
     }
     void skipLine();
     std::int32_t readNumber();
+
+    // The text to draw, read the same way by both passes. Every operation tests ioResult
+    // itself.
+    //   first pass:  openText; while lineAhead: measureLine, nextLine; settleReading
+    //   second pass: rewind; for each line: while nextCharInLine, stamp; nextLine
+    void openText();
+    bool lineAhead();
+    // Reads the rest of the line and counts its columns in every reading.
+    ColumnCounts measureLine();
+    // Decides the reading from what the first pass saw; returns the widest line's columns.
+    std::uint64_t settleReading(const ColumnCounts& widest);
+    // The next code of the line, one column; false at its end (nothing is consumed then).
+    bool nextCharInLine(std::uint8_t& code) {
+        // The common character: a byte handed on as it is, from the buffer (no failure can
+        // be pending: every read is checked). A UTF-8 character below 128 goes this way
+        // only when the byte after it is in the buffer and can begin no mark.
+        if (repeatCount == 0 && !hasLookahead && position < fill) {
+            const std::uint8_t next = buffer[position];
+            const std::uint8_t kind = plain[next];
+            if (kind == plainByte || (kind == plainBeforeNoMark && position + 1 < fill &&
+                                      buffer[position + 1] < unicode_drawing::lowestMarkLeadByte)) {
+                ++position;
+                ++column;
+                code = next;
+                return true;
+            }
+        }
+        return nextCharInLineSlowly(code);
+    }
+    // Skips what is left of the line and its line end.
+    void nextLine();
 
     // The next byte, or physicalEnd; consumes nothing.
     static constexpr int physicalEnd = -1;
@@ -64,5 +134,34 @@ struct TextReader {
         if (isOpen) return true;
         ioResult = 104;
         return false;
+    }
+
+    // Whether the byte ends a line by this file's rule; the first CR or LF decides it.
+    bool endsLine(int next) {
+        if (next == '\r' || next == '\n') {
+            if (lineEnds == LineEnds::undecided) noteLineEnd(next);
+            return next == '\r' || lineEnds == LineEnds::lf;
+        }
+        return next == physicalEnd || next == endMark;
+    }
+    // Called for a byte met while the line ends are undecided. A 26 that readChar
+    // consumes ends the file for this rule: what follows it decides nothing.
+    void noteLineEnd(int consumed) {
+        if (consumed == '\r' || consumed == endMark) lineEnds = LineEnds::cr;
+        if (consumed == '\n') lineEnds = LineEnds::lf;
+    }
+
+    // plain[] entries.
+    static constexpr std::uint8_t notPlain = 0, plainByte = 1, plainBeforeNoMark = 2;
+    bool nextCharInLineSlowly(std::uint8_t& code);
+    bool nextCodeOfBytes(std::uint8_t& code);
+    bool nextCodeOfUtf8(std::uint8_t& code);
+    std::uint8_t composeFollowingMarks(char32_t character, std::uint8_t code);
+    bool decodeUtf8(char32_t& codePoint, std::uint32_t& consumed);
+    void startLine();
+    void startTab(std::uint8_t& code);
+    void owe(std::uint8_t code, unsigned count) {
+        repeatCode = code;
+        repeatCount = static_cast<std::uint8_t>(count);
     }
 };

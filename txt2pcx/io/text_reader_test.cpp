@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "temp_file.h"
 #include "text_buffer.h"
 
@@ -38,17 +40,53 @@ std::vector<std::string> linesOf(const std::string& bytes) {
 
 using Lines = std::vector<std::string>;
 
-TEST(TextReaderLines, SplitAtCrAndCrLfOnly) {
+TEST(TextReaderLines, TheFirstCrOrLfDecidesWhatEndsALine) {
+    // After a CR: CR and CR LF end lines, a lone LF is a character.
     EXPECT_EQ(linesOf("ab\r\ncd\r\n"), (Lines{"ab", "cd"}));
     EXPECT_EQ(linesOf("ab\rcd"), (Lines{"ab", "cd"}));
     EXPECT_EQ(linesOf("ab\r\n\nx\r\n"), (Lines{"ab", "\nx"}));  // CR LF LF: the second LF is a character
-    EXPECT_EQ(linesOf("ab\ncd\n"), (Lines{"ab\ncd\n"}));        // LF alone never ends a line
+    EXPECT_EQ(linesOf("ab\r\ncd\nef\n"), (Lines{"ab", "cd\nef\n"}));
     EXPECT_EQ(linesOf("ab\r\n\r\n"), (Lines{"ab", ""}));
+    // After an LF: CR, CR LF and LF each end a line.
+    EXPECT_EQ(linesOf("ab\ncd\n"), (Lines{"ab", "cd"}));
+    EXPECT_EQ(linesOf("ab\ncd\r\nef\rgh\n\n"), (Lines{"ab", "cd", "ef", "gh", ""}));
+    EXPECT_EQ(linesOf("\n\r\n\n"), (Lines{"", "", ""}));
+    // No line end: one line.
     EXPECT_EQ(linesOf("ab"), (Lines{"ab"}));
     EXPECT_EQ(linesOf(""), (Lines{}));
     // clang-format off
     EXPECT_EQ(linesOf("ab\x1A" "cd\r\n"), (Lines{"ab"}));  // a stored 26 ends the file
     // clang-format on
+}
+
+TEST(TextReaderLines, EveryReadThatConsumesTheFirstCrOrLfDecides) {
+    // A CR consumed by readChar, by readNumber's separators or by skipLine makes a later
+    // LF a character; so does a consumed 26, past which nothing decides. An LF consumed
+    // by readNumber makes a later LF a line end.
+    enum Read { readChar, readNumber, skipLine };
+    struct Case {
+        std::string bytes;
+        Read read;
+        bool lfEndsLines;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"\ra\nb", readChar, false},  {"\r5 a\nb", readNumber, false}, {";\ra\nb", skipLine, false},
+        {"\x1A" "a\nb", readChar, false}, {"\n5 a\nb", readNumber, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        OpenReader file(c.bytes);
+        TextReader& r = file.reader;
+        if (c.read == readChar) r.readChar();
+        if (c.read == readNumber) {
+            EXPECT_EQ(r.readNumber(), 5);
+        }
+        if (c.read == skipLine) r.skipLine();
+        while (!r.atFileEnd() && r.readChar() != 'a') {}
+        EXPECT_EQ(r.atLineEnd(), c.lfEndsLines) << c.bytes;
+        EXPECT_EQ(ioResult, 0);
+    }
 }
 
 TEST(TextReaderLines, StoredEndMarkIsReadOnlyByReadChar) {
@@ -185,6 +223,113 @@ TEST(TextReaderState, MissingFileAndPath) {
     reader.name = testFolder() + "/no-such-dir/file.txt";
     reader.open();
     EXPECT_EQ(ioResult, 3);
+    ioResult = 0;
+}
+
+// ---- The text to draw: both passes' reading ---------------------------------------
+
+struct DrawnText {
+    std::uint64_t columns = 0;  // as the first pass measured them
+    Encoding encoding = Encoding::codePage437;
+    std::vector<std::string> lines;  // the codes the second pass drew
+};
+
+DrawnText drawnText(const std::string& bytes, std::size_t bufferSize) {
+    ioResult = 0;
+    TextReader r;
+    r.name = writeTestFile("drawn.txt", bytes);
+    attachTextBuffer(r, bufferSize);
+    r.openText();
+    ColumnCounts widest;
+    std::uint64_t lines = 0;
+    while (r.lineAhead()) {
+        widest.takeWider(r.measureLine());
+        ++lines;
+        r.nextLine();
+    }
+    DrawnText drawn;
+    drawn.columns = r.settleReading(widest);
+    drawn.encoding = r.encoding;
+    r.rewind();
+    checkIoResult();
+    for (; lines > 0; --lines) {
+        std::string& line = drawn.lines.emplace_back();
+        std::uint8_t code;
+        while (r.nextCharInLine(code)) line += static_cast<char>(code);
+        r.nextLine();
+    }
+    r.close();
+    return drawn;
+}
+
+struct DrawnCase {
+    const char* what;
+    std::string bytes;
+    Encoding encoding;
+    std::vector<std::string> lines;
+};
+
+constexpr Encoding cp437 = Encoding::codePage437, utf8 = Encoding::utf8;
+
+TEST(TextReaderText, EncodingsTabsAndTheCodesEachLineDraws) {
+    // clang-format off
+    const DrawnCase cases[] = {
+        {"a CR LF text keeps its tab as code 9", "a\tb\r\n", cp437, {"a\tb"}},
+        {"so does a text with no line end", "a\tb", cp437, {"a\tb"}},
+        {"an LF text's tab goes to the next stop", "a\tb\n", cp437, {"a       b"}},
+        {"on every line, after any line end", "\tb\nab\tc\r\nabcdefgh\tx", cp437,
+         {"        b", "ab      c", "abcdefgh        x"}},
+        {"a UTF-8 text with CR LF: tabs go to stops", "é\r\n\tx\r\n", utf8, {"\x82", "        x"}},
+        {"a lone LF after a CR is a character", "é\r\na\nb\r\n", utf8, {"\x82", "a\nb"}},
+        {"wide characters take two columns", "中\tx|😀|（|？\n", utf8, {"??      x|??|( |? "}},
+        {"no column: a BOM, a zero-width space", "\xEF\xBB\xBF" "a\u200Bb\n", utf8, {"ab"}},
+        {"characters after one that was read ahead", "a→b|é中c|a\u0301b\n", utf8, {"a\x10" "b|\x82??c|\xA0" "b"}},
+        {"drawings", "○→▶╭━╮₂ǘ▇€ß\n", utf8, {"\x09\x10\x10\xDA\xC4\xBF" "2\x81\xDB?\xE1"}},
+        {"marks compose with the character before them, into code page 437 only",
+         "e\u0301|A\u030A|e\u0323\u0301|a\u0301\u0301|u\u0308\u0301\n", utf8, {"\x82|\x8F|e|\xA0|\x81"}},
+        {"a mark after no single code draws nothing",
+         "\u0301x|\t\u0301x|\u200B\u0301x|中\u0301x\n", utf8, {"x|      x|x|??x"}},
+        {"the text ends at a 26, whatever follows", "é\x1A\xCC\x81\xFF", utf8, {"\x82"}},
+        {"an ASCII text is code page 437", "ab\n", cp437, {"ab"}},
+        {"a code page 437 diagram is no UTF-8", "\xDA\xC4\xBF\r\n", cp437, {"\xDA\xC4\xBF"}},
+        {"a character cut by the end", "\xE2\x94\x80\xE2\x94", cp437, {"\xE2\x94\x80\xE2\x94"}},
+        {"a character cut by a 26", "\xE2\x94\x80\xE2\x94\x1A", cp437, {"\xE2\x94\x80\xE2\x94"}},
+        {"overlong forms, a surrogate, above U+10FFFF, a stray continuation",
+         "\xC0\xAF|\xE0\x9F\xBF|\xED\xA0\x80|\xF4\x90\x80\x80|\x80\n", cp437,
+         {"\xC0\xAF|\xE0\x9F\xBF|\xED\xA0\x80|\xF4\x90\x80\x80|\x80"}},
+        {"the longest forms", "\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF\n", utf8, {"???"}},
+    };
+    // clang-format on
+    // Buffers of 1, 2, 3 and 5 bytes split characters, marks and line ends at refills.
+    for (const std::size_t bufferSize :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, textBufferSize}) {
+        for (const DrawnCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(bufferSize));
+            const DrawnText drawn = drawnText(c.bytes, bufferSize);
+            EXPECT_EQ(drawn.encoding, c.encoding);
+            EXPECT_EQ(drawn.lines, c.lines);
+            std::size_t widest = 0;
+            for (const std::string& line : drawn.lines) widest = std::max(widest, line.size());
+            EXPECT_EQ(drawn.columns, widest) << "the two passes disagree";
+            EXPECT_EQ(ioResult, 0);
+        }
+    }
+}
+
+TEST(TextReaderText, EveryReadIsChecked) {
+    TextReader closed;
+    ioResult = 0;
+    std::uint8_t code;
+    try {
+        closed.nextCharInLine(code);
+        ADD_FAILURE() << "no FatalError";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code, 104);
+    }
+    ioResult = 0;
+    closed.name = testFolder() + "/no-such-file.txt";
+    EXPECT_THROW(closed.openText(), FatalError);
+    EXPECT_EQ(ioResult, 2);
     ioResult = 0;
 }
 

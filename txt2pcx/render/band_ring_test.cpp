@@ -154,7 +154,7 @@ TEST(RenderText, PitchesOverlapsAndWraps) {
         {"hPitch 0 adds every character into the same cells", 0, 1, "abc\r\nc", {{6}, {3}}},
         {"hPitch wider than the glyphs", 3, 1, "ab\r\nb", {{1, 0, 0, 2}, {2, 0, 0, 0}}},
         {"undefined characters stamp nothing but advance the pen", 1, 1, "a?b\tc", {{1, 0, 2, 0, 3}}},
-        {"lone LFs are characters", 1, 1, "a\nb", {{1, 0, 2}}},
+        {"lone LFs after a CR are characters", 1, 1, "a\r\na\nb", {{1, 0, 0}, {1, 0, 2}}},
         {"sums wrap modulo 65536", 0, 1, "xa\r\nxcc", {{0}, {5}}},
         {"short lines leave zeros to their right", 1, 1, "abc\r\nb\r\n", {{1, 2, 3}, {2, 0, 0}}},
         // clang-format off

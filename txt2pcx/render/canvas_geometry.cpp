@@ -8,24 +8,16 @@
 #include "text_reader.h"
 
 void measureText(TextReader& text, CanvasGeometry& geometry) {
-    geometry.textColumns = 0;
+    // The reader counts each line in every way the text may be read (code page 437 or
+    // UTF-8, tabs as one column or to stops) and settles the reading at the end.
+    ColumnCounts widest;
     geometry.textLines = 0;
-    while (!text.atFileEnd()) {
-        checkIoResult();
-        // Every byte but CR and the end mark is one column: tabs and lone LFs too.
-        std::uint64_t columns = 0;
-        while (!text.atLineEnd()) {
-            checkIoResult();
-            text.readChar();
-            ++columns;
-        }
-        checkIoResult();
-        if (columns > geometry.textColumns) geometry.textColumns = columns;
+    while (text.lineAhead()) {
+        widest.takeWider(text.measureLine());
         ++geometry.textLines;
-        text.skipLine();
-        checkIoResult();
+        text.nextLine();
     }
-    checkIoResult();
+    geometry.textColumns = text.settleReading(widest);
 }
 
 namespace {

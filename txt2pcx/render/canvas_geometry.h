@@ -15,7 +15,8 @@ struct CanvasGeometry {
     std::uint32_t heightDots = 0;   // 0..65535
 };
 
-// Reads the open text file to its end and counts its columns and lines.
+// Reads the text file, opened with openText, to its end and counts its columns and lines;
+// settles how the second pass reads it.
 void measureText(TextReader& text, CanvasGeometry& geometry);
 // Fills in the cell and dot sizes; a size outside 0..65535 is FatalError 201.
 void computeCanvasGeometry(const CellFont& font, CanvasGeometry& geometry);

@@ -37,8 +37,9 @@ TEST(MeasureText, ColumnsAndLines) {
         {"ab\r\n\r\n", 2, 2},
         {"ab\rcd", 2, 2},
         {"\r\n\r\n\r\n", 0, 3},
-        {"a\tb\r\nlonger\r\nx", 6, 3},        // a tab is one column
-        {"one\ntwo\nthree\n", 14, 1},          // LF alone never ends a line
+        {"a\tb\r\nlonger\r\nx", 6, 3},        // a tab is one column after a CR
+        {"one\r\ntwo\nthree\n", 10, 2},       // after a CR a lone LF is a column
+        {"one\ntwo\r\nthree\rx", 5, 4},        // after an LF, CR, CR LF and LF end lines
         {"abc\x1A" "defgh\r\nij", 3, 1},      // the end mark ends line and text
         {std::string(70000, 'x') + "\r\n", 70000, 1},  // exact, no 16-bit wrap
     };

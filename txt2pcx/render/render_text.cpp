@@ -17,10 +17,8 @@ void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont
     for (std::uint64_t line = 1; line <= textLines; ++line) {
         int penColumn = 1 - font.extent.xMin;
         std::uint64_t column = 0;
-        while (!text.atLineEnd()) {
-            checkIoResult();
-            const std::uint8_t c = text.readChar();
-            checkIoResult();
+        std::uint8_t c;
+        while (text.nextCharInLine(c)) {
             // One test per character, none per cell: the first textColumns characters
             // lie inside the canvas, anything a grown line adds does not.
             if (column < textColumns) {
@@ -29,9 +27,7 @@ void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont
                 ++column;
             }
         }
-        checkIoResult();
-        text.skipLine();
-        checkIoResult();
+        text.nextLine();
         emitBandRows(ring, line == textLines ? static_cast<std::uint32_t>(ring.ringHeight) : font.pitch.vPitch, packer);
     }
 }
