@@ -78,7 +78,7 @@ void packing(benchmark::State& state) {
     const auto dotWidth = static_cast<unsigned>(state.range(0));
     PackingRig setUp("/dev/null", randomFont(dotWidth, 8), widthCells, 1);
     const std::vector<std::uint16_t> row = diagramRow();
-    for (auto _ : state) setUp.packer.packBandRow(row.data());
+    for (auto _ : state) setUp.packBandRow(row.data());
     setUp.writer.close();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * setUp.writer.bytesPerLine * 8);
     state.SetLabel(std::to_string(dotWidth) + "-dot cells, 8 rows, 8000 cells");
@@ -93,9 +93,9 @@ void encoding(benchmark::State& state) {
         scanline.push_back(static_cast<std::uint8_t>(setUp.font.patternSetTable[row[c]].rows[0]));
     PcxWriter& writer = setUp.writer;
     for (auto _ : state) {
-        writer.beginLine();
-        for (auto b = scanline.rbegin(); b != scanline.rend(); ++b) writer.putByte(*b);
-        writer.endLine();
+        RunEncoder line = writer.beginLine();
+        for (auto b = scanline.rbegin(); b != scanline.rend(); ++b) line.putByte(*b);
+        writer.endLine(line);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * scanline.size());
     writer.close();

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-# The benchmark: txt2pcx, the netpbm pipeline (pbmtext | ppmtopcx) and the physical-limit
-# proxy on the three workloads, run side by side; prints medians, ratios, peak memory
-# and whether the targets hold. Figures, not tests: it exits 0 whatever they are,
+# The benchmark: txt2pcx (PCX and PNG pictures), the netpbm pipeline (pbmtext | ppmtopcx)
+# and the physical-limit proxy on the three workloads, run side by side; prints medians,
+# ratios, peak memory, file sizes and whether the targets hold. Figures, not tests: it exits 0 whatever they are,
 # unless a tool fails or txt2pcx's image differs from the proxy's.
 #
 #   run_bench.py --txt2pcx BIN --proxy BIN --work DIR [--runs-scale F] [--only a,b,c]
@@ -102,6 +102,18 @@ def check_same_image(args, work, name):
     return size
 
 
+def png_size(args, work, name):
+    """The size of txt2pcx's PNG picture of the workload."""
+    path = os.path.join(work, f"{name}-txt2pcx.png")
+    result = subprocess.run([args.txt2pcx, f"{name}.txt", path, os.path.join(work, "vga8.def")],
+                            cwd=work, capture_output=True)
+    if result.returncode != 0:
+        sys.exit(f"txt2pcx failed on {name} writing PNG: {result.returncode}")
+    size = os.path.getsize(path)
+    os.remove(path)
+    return size
+
+
 def check_netpbm_pixels(args, work):
     """On (a): pbmtext's picture has the same dots as ours (a pbm 1 is black, our 1 is
     white, so one is the other inverted)."""
@@ -191,11 +203,12 @@ def main():
     names = args.only.split(",")
     subprocess.run(["/usr/bin/python3", os.path.join(HERE, "make_workloads.py"), work,
                     "--only", args.only], check=True)
-    null_pcx = os.path.join(work, "null.pcx")  # txt2pcx appends .pcx to a name without '.'
-    if not os.path.islink(null_pcx):
-        if os.path.lexists(null_pcx):
-            os.remove(null_pcx)
-        os.symlink("/dev/null", null_pcx)
+    for null_name in ("null.pcx", "null.png"):  # txt2pcx appends .pcx to a name without '.'
+        null_path = os.path.join(work, null_name)
+        if not os.path.islink(null_path):
+            if os.path.lexists(null_path):
+                os.remove(null_path)
+            os.symlink("/dev/null", null_path)
     definition = os.path.join(work, "vga8.def")
     netpbm = shutil.which("pbmtext") and shutil.which("ppmtopcx")
 
@@ -211,18 +224,24 @@ def main():
         pcx_size = check_same_image(args, work, name)
         ours = median_run(runs_ours, [[args.txt2pcx, f"{name}.txt", "null.pcx", definition]],
                           None, work, f"txt2pcx {name}")
+        png = median_run(runs_ours, [[args.txt2pcx, f"{name}.txt", "null.png", definition]],
+                         None, work, f"txt2pcx {name} PNG")
+        png_bytes = png_size(args, work, name)
         proxy = proxy_runs(runs_proxy, args.proxy, work, name)
         theirs = None
         if runs_netpbm and netpbm:
             theirs = median_run(runs_netpbm,
                                 [["pbmtext", "-font", "vga8.bdf", "-nomargins"], ["ppmtopcx"]],
                                 os.path.join(work, f"{name}-lf.txt"), work, f"netpbm {name}")
-        results[name] = dict(ours=ours, proxy=proxy, netpbm=theirs, pcx_size=pcx_size,
-                             runs=(runs_ours, runs_netpbm, runs_proxy))
+        results[name] = dict(ours=ours, png=png, proxy=proxy, netpbm=theirs, pcx_size=pcx_size,
+                             png_size=png_bytes, runs=(runs_ours, runs_netpbm, runs_proxy))
         print(f"({name}) {columns} x {lines} characters, {columns * 8} x {lines * 8} dots"
               + (f"; txt2pcx's file ({pcx_size} bytes) equals the proxy's byte for byte" if pcx_size else ""))
         print(f"    {'tool':<34}{'median':>12}  {'runs':>4}  {'peak RSS':>10}")
-        print(f"    {'txt2pcx':<34}{fmt_seconds(ours[0])}  {runs_ours:>4}  {ours[1] / 1024:8.1f} MB")
+        print(f"    {'txt2pcx':<34}{fmt_seconds(ours[0])}  {runs_ours:>4}  {ours[1] / 1024:8.1f} MB"
+              f"  {pcx_size:>12,} bytes")
+        print(f"    {'txt2pcx, PNG':<34}{fmt_seconds(png[0])}  {runs_ours:>4}  {png[1] / 1024:8.1f} MB"
+              f"  {png_bytes:>12,} bytes")
         if theirs:
             print(f"    {'pbmtext | ppmtopcx':<34}{fmt_seconds(theirs[0])}  {runs_netpbm:>4}  {theirs[1] / 1024:8.1f} MB")
         elif name == "c":
@@ -231,6 +250,7 @@ def main():
         print(f"    {'proxy, encode and write':<34}{fmt_seconds(proxy[1])}  {runs_proxy:>4}")
         if theirs:
             print(f"    netpbm / txt2pcx = {theirs[0] / ours[0]:.1f}x")
+        print(f"    PNG / PCX = {png[0] / ours[0]:.2f}x the time, {png_bytes / pcx_size:.3f}x the size")
         print(f"    txt2pcx / proxy whole = {ours[0] / proxy[0]:.2f}x, "
               f"txt2pcx / proxy encode+write = {ours[0] / proxy[1]:.2f}x\n", flush=True)
 
@@ -247,13 +267,20 @@ def main():
     if "c" in results:
         ours, proxy = results["c"]["ours"][0], results["c"]["proxy"][0]
         print(f"  (c) no slower than the proxy whole: {ours:7.2f} s vs {proxy:.2f} s  {verdict(ours <= proxy)}")
-    peaks = {name: r["ours"][1] for name, r in results.items()}
-    worst = max(peaks.values())
-    print(f"  peak RSS <= 8 MB on every workload: {worst / 1024:7.2f} MB  {verdict(worst <= 8 * 1024)}")
-    if "a" in peaks and "c" in peaks:
-        growth = peaks["c"] / peaks["a"] - 1
-        print(f"  (a) and (c) within 10 %:            {peaks['a']} KB vs {peaks['c']} KB ({growth * 100:+.1f} %)"
-              f"  {verdict(abs(growth) <= 0.10)}")
+    if "c" in results:
+        ratio = results["c"]["png"][0] / results["c"]["ours"][0]
+        print(f"  (c) PNG within 2.5x the PCX run:    {ratio:7.2f}x  {verdict(ratio <= 2.5)}")
+    for picture, key in (("PCX", "ours"), ("PNG", "png")):
+        peaks = {name: r[key][1] for name, r in results.items()}
+        worst = max(peaks.values())
+        print(f"  {picture} peak RSS <= 8 MB everywhere:  {worst / 1024:7.2f} MB  {verdict(worst <= 8 * 1024)}")
+        if "a" in peaks and "c" in peaks:
+            growth = peaks["c"] / peaks["a"] - 1
+            print(f"  {picture} (a) and (c) within 10 %:        {peaks['a']} KB vs {peaks['c']} KB"
+                  f" ({growth * 100:+.1f} %)  {verdict(abs(growth) <= 0.10)}")
+    larger = [name for name, r in results.items() if r["png_size"] > r["pcx_size"]]
+    print(f"  PNG files no larger than PCX files: {'none larger' if not larger else ', '.join(larger)}"
+          f"  {verdict(not larger)}")
 
 
 if __name__ == "__main__":

@@ -2,10 +2,14 @@
 // runTxt2pcx with real files in a private folder under /tmp. What must always hold:
 // the run ends in a fatal error or in a complete image whose header agrees with the
 // measured text; every scanline decodes to exactly bytesPerLine bytes with no run
-// crossing its end; there are heightDots of them; nothing follows the last one.
+// crossing its end; there are heightDots of them; nothing follows the last one. When
+// the input asks for PNG as well, the same run writes a PNG picture too, which libpng's
+// reader must decode to the PCX picture's dots; a picture of 0 dots is 201 there.
 //
-// Input: byte 0 bit 0 = the invert option; bytes 1-2 = the definition file's length
-// (little endian, cut to what is there); then the definition file; the rest is the text.
+// Input: byte 0 bit 0 = the invert option, bit 1 = a PNG picture as well; bytes 1-2 =
+// the definition file's length (little endian, cut to what is there); then the
+// definition file; the rest is the text.
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +65,37 @@ bool expectedGeometry(const std::string& defName, const std::string& textName, b
     return true;
 }
 
+int runOn(const std::string& textName, const std::string& pictureName, const std::string& defName, bool invert) {
+    std::vector<std::string> arguments = {"txt2pcx", textName, pictureName, defName};
+    if (invert) arguments.push_back("/i");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int status = runTxt2pcx(static_cast<int>(arguments.size()), argv.data());
+    std::fflush(stdout);
+    return status;
+}
+
+// The PNG picture must hold the dots of the decoded PCX scanlines (bytesPerLine bytes
+// each, the leftmost dot in the top bit).
+void checkPngAgainst(const std::string& pngName, const std::vector<std::uint8_t>& pcxLines, unsigned widthDots,
+                     unsigned heightDots) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    FUZZ_CHECK(png_image_begin_read_from_file(&image, pngName.c_str()) != 0, "libpng: %s", image.message);
+    FUZZ_CHECK(image.width == widthDots && image.height == heightDots, "the PNG is %u x %u, the PCX %u x %u",
+               image.width, image.height, widthDots, heightDots);
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<std::uint8_t> grey(PNG_IMAGE_SIZE(image));
+    FUZZ_CHECK(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr) != 0, "libpng: %s", image.message);
+    const unsigned bytesPerLine = (widthDots + 7) / 8;
+    for (unsigned y = 0; y < heightDots; ++y)
+        for (unsigned x = 0; x < widthDots; ++x) {
+            const bool white = (pcxLines[std::size_t{y} * bytesPerLine + x / 8] >> (7 - x % 8) & 1) != 0;
+            FUZZ_CHECK((grey[std::size_t{y} * widthDots + x] != 0) == white, "dot %u, %u differs", x, y);
+        }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -76,12 +111,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
     const bool invert = (data[0] & 1) != 0;
+    const bool png = (data[0] & 2) != 0;
     std::size_t defSize = word(std::vector<std::uint8_t>(data + 1, data + 3), 0);
     if (defSize > size - 3) defSize = size - 3;
     const std::string defName = folder + "/f.def", textName = folder + "/t.txt", pcxName = folder + "/o.pcx";
+    const std::string pngName = folder + "/o.png";
     writeFile(defName, data + 3, defSize);
     writeFile(textName, data + 3 + defSize, size - 3 - defSize);
     std::remove(pcxName.c_str());
+    std::remove(pngName.c_str());
     OpenedFilesCloser closer;
 
     CellFont font;
@@ -98,13 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
     }
 
-    std::vector<std::string> arguments = {"txt2pcx", textName, pcxName, defName};
-    if (invert) arguments.push_back("/i");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int status = runTxt2pcx(static_cast<int>(arguments.size()), argv.data());
-    std::fflush(stdout);
+    const int status = runOn(textName, pcxName, defName, invert);
 
     if (status != 0) {
         FUZZ_CHECK(status == 106 || status == 201 || status == 203, "exit status %d", status);
@@ -127,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                geometry.heightDots);
     FUZZ_CHECK(bytesPerLine == (widthDots + 7) / 8, "bytesPerLine %u for %u dots", bytesPerLine, widthDots);
 
+    std::vector<std::uint8_t> lines;
     std::size_t pos = 128;
     for (unsigned line = 0; line < heightDots; ++line) {
         unsigned decoded = 0;
@@ -135,17 +168,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        bytesPerLine);
             const std::uint8_t item = file[pos++];
             unsigned count = 1;
+            std::uint8_t value = item;
             if (item >= 0xC0) {
                 count = item - 0xC0u;
                 FUZZ_CHECK(count > 0, "a count of 0 in scanline %u", line);
                 FUZZ_CHECK(pos < file.size(), "a count byte at the end of the file");
-                ++pos;
+                value = file[pos++];
             }
             decoded += count;
+            if (png) lines.insert(lines.end(), count, value);
             FUZZ_CHECK(decoded <= bytesPerLine, "a run crosses the end of scanline %u (%u of %u)", line, decoded,
                        bytesPerLine);
         }
     }
     FUZZ_CHECK(pos == file.size(), "%zu bytes follow the last scanline", file.size() - pos);
+
+    if (png) {
+        const int pngStatus = runOn(textName, pngName, defName, invert);
+        if (widthDots == 0 || heightDots == 0) {
+            FUZZ_CHECK(pngStatus == 201, "a PNG of %u x %u dots ended with %d", widthDots, heightDots, pngStatus);
+            FUZZ_CHECK(access(pngName.c_str(), F_OK) != 0, "a PNG of 0 dots was created");
+        } else {
+            FUZZ_CHECK(pngStatus == 0 || pngStatus == 203, "the PNG run ended with %d", pngStatus);
+            if (pngStatus == 0) checkPngAgainst(pngName, lines, widthDots, heightDots);
+        }
+    }
     return 0;
 }

@@ -2,7 +2,6 @@
 // into the program's directory for the definition file, then the phases in order.
 #include "driver.h"
 
-#include <algorithm>
 #include <new>
 
 #include "band_ring.h"
@@ -15,7 +14,7 @@
 #include "fatal_error.h"
 #include "file.h"
 #include "join_table.h"
-#include "pcx_writer.h"
+#include "picture_writer.h"
 #include "process.h"
 #include "program_names.h"
 #include "render_text.h"
@@ -41,7 +40,8 @@ struct Txt2pcxState {
     TextReader text;
     BandRing ring;
     JoinTable joinTable;
-    PcxWriter pcx;
+    ImageDescription image;
+    PictureWriter picture;
     ScanlinePacker packer;
 };
 
@@ -104,6 +104,7 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     }
     txt2pcx.textFileName = withDefaultExtension(parameters[0], ".txt");
     txt2pcx.pcxFileName = withDefaultExtension(parameters[1], ".pcx");
+    txt2pcx.picture.format = pictureFormatFor(txt2pcx.pcxFileName);
 
     currentFileName = &txt2pcx.programDir;
     changeDirectoryOrFail(txt2pcx.programDir);
@@ -133,30 +134,31 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     measureText(text, txt2pcx.geometry);
     computeCanvasGeometry(txt2pcx.font, txt2pcx.geometry);
     printSizeReport(txt2pcx.geometry, txt2pcx.font);
+    txt2pcx.image = describeImage(txt2pcx.geometry, txt2pcx.font);
+    checkPictureSize(txt2pcx.picture.format, txt2pcx.image);
 
-    // The drawing pass: band ring, join table, PCX file, second pass.
+    // The drawing pass: band ring, join table, picture file, second pass.
     createBandRing(txt2pcx.ring, txt2pcx.geometry.widthCells, txt2pcx.font.extent);
-    txt2pcx.joinTable.build(std::min(txt2pcx.font.dotWidth, 8u));
+    txt2pcx.joinTable.build(txt2pcx.font.dotWidth);
     text.rewind();
     checkIoResult();
 
-    // Creating the PCX file truncates it: when it is one of the inputs, the text (still
-    // to be read) or the definition file would be lost, so the run ends first.
+    // Creating the picture file truncates it: when it is one of the inputs, the text
+    // (still to be read) or the definition file would be lost, so the run ends first.
     currentFileName = &txt2pcx.pcxFileName;
     if (platform::sameFile(txt2pcx.pcxFileName, txt2pcx.textFileName) ||
         platform::sameFile(txt2pcx.pcxFileName, txt2pcx.defFilePath))
         raiseFatalError(accessDenied);
-    txt2pcx.pcx.open(txt2pcx.pcxFileName, txt2pcx.textFileName, txt2pcx.geometry, txt2pcx.font);
-    txt2pcx.packer.setUp(txt2pcx.font, txt2pcx.joinTable, txt2pcx.pcx, txt2pcx.geometry.widthCells,
-                         txt2pcx.geometry.widthDots);
+    openPicture(txt2pcx.picture, txt2pcx.pcxFileName, txt2pcx.textFileName, txt2pcx.image);
+    txt2pcx.packer.setUp(txt2pcx.font, txt2pcx.joinTable, txt2pcx.geometry.widthCells, txt2pcx.geometry.widthDots);
 
     // A picture with no dots (cells 0 dots wide or high) is its header alone: every
     // scanline would be empty, so the stamping and packing, seconds on a wide canvas,
-    // are left out.
+    // are left out. (A PNG of no dots was refused after the size report.)
     if (txt2pcx.geometry.widthDots != 0 && txt2pcx.geometry.heightDots != 0)
-        renderText(text, txt2pcx.geometry, txt2pcx.font, txt2pcx.ring, txt2pcx.packer);
+        renderText(text, txt2pcx.geometry, txt2pcx.font, txt2pcx.ring, txt2pcx.packer, txt2pcx.picture);
     closeAndRelease(text);
-    txt2pcx.pcx.close();
+    closePicture(txt2pcx.picture);
     return 0;
 }
 

@@ -1,10 +1,13 @@
 """What the fault tests share: fonts that make big pictures from small texts, a strict
-reading of a PCX file against its own header, mounts, and address-space limits."""
+reading of a PCX file against its own header, mounts, a disk that fills, an interrupt
+while the picture is written, and address-space limits."""
 import os
 import random
 import resource
+import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import run  # noqa: E402
@@ -92,6 +95,34 @@ class Mount:
             test.skipTest("cannot mount here (needs root and mount rights): "
                           + done.stderr.decode(errors="replace").strip())
         test.addCleanup(subprocess.run, ["umount", "-l", target], capture_output=True)
+
+
+def run_on_a_small_disk(test, work, program, parameters, picture):
+    """Runs program with parameters in work, where the folder small/ is a 64 KB tmpfs of
+    a mount namespace of its own (root may mount one there); the picture the run left in
+    small/ is copied out to work/partial before the namespace goes. Skips the test
+    where no tmpfs can be mounted. Returns the finished process."""
+    os.makedirs(os.path.join(work, "small"), exist_ok=True)
+    mount = "mount -t tmpfs -o size=64k tmpfs small 2>/dev/null || exit 222; "
+    probe = subprocess.run(["unshare", "--mount", "sh", "-c", mount + "exit 0"], cwd=work,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        test.skipTest("no tmpfs can be mounted here")
+    script = mount + '"$0" "$@"; status=$?; cp "small/%s" partial; exit $status' % picture
+    return subprocess.run(["unshare", "--mount", "sh", "-c", script, program, *parameters], cwd=work,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def interrupt_once_written(test, process, path, size=4096):
+    """Sends SIGINT to the process once the file at path holds more than size bytes;
+    returns (standard output, standard error) of the ended process."""
+    deadline = time.monotonic() + 60
+    while not (os.path.exists(path) and os.path.getsize(path) > size):
+        test.assertIsNone(process.poll(), "the render ended before it could be interrupted")
+        test.assertLess(time.monotonic(), deadline)
+        time.sleep(0.001)
+    process.send_signal(signal.SIGINT)
+    return process.communicate(timeout=10)
 
 
 def address_space_limit(limit):

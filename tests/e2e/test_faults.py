@@ -4,15 +4,13 @@ try (a full disk, a read-only file for an ordinary user and a grown or shrunk te
 there). Mounting needs root (CI runs as root); without it that test is skipped with
 the reason."""
 import os
-import signal
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_support import (HUGE_SIZE, HUGE_TEXT, Mount, check_pcx, decode_with_pillow,  # noqa: E402
-                           huge_picture_font, small_font)
+                           huge_picture_font, interrupt_once_written, small_font)
 from support import install_program, read, report, run, run_with_text_changed, scratch, write  # noqa: E402
 
 
@@ -53,13 +51,7 @@ class Interruption(FaultCase):
         pcx = os.path.join(self.work, "out.pcx")
         process = subprocess.Popen([self.program, "plan.txt", "out.pcx", self.font], cwd=self.work,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 60
-        while not (os.path.exists(pcx) and os.path.getsize(pcx) > 4096):
-            self.assertIsNone(process.poll(), "the render ended before it could be interrupted")
-            self.assertLess(time.monotonic(), deadline)
-            time.sleep(0.001)
-        process.send_signal(signal.SIGINT)
-        out, err = process.communicate(timeout=10)
+        out, err = interrupt_once_written(self, process, pcx)
         self.assertEqual(process.returncode, 255)
         # No message: at most the size report, which a buffered standard output may lose.
         self.assertIn(out, (b"", report(17, 8, 15, 31, *HUGE_SIZE)))

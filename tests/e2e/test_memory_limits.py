@@ -1,6 +1,7 @@
-"""txt2pcx end to end under an address-space limit: a canvas too wide to allocate, and a
-definition file of huge glyph records, both end with 203 "Not enough memory" and never
-in a killed process; a long text from a pipe is copied in the space a short one needs. AddressSanitizer cannot start under such a limit, so this file
+"""txt2pcx end to end under an address-space limit: a canvas too wide to allocate, a
+definition file of huge glyph records and a PNG compressor without room all end with 203
+"Not enough memory", never in a killed process; a long text from a pipe is copied in the
+space a short one needs. AddressSanitizer cannot start under such a limit, so this file
 carries the ctest label no_asan."""
 import os
 import subprocess
@@ -9,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_support import address_space_limit, smallest_working_limit, small_font  # noqa: E402
-from support import install_program, run, scratch, write  # noqa: E402
+from support import install_program, read, run, scratch, write  # noqa: E402
 
 NOT_ENOUGH_MEMORY = b"Internal error: Not enough memory.\r\n"
 
@@ -84,6 +85,22 @@ class AddressSpaceLimit(unittest.TestCase):
                               capture_output=True, preexec_fn=address_space_limit(limit + (256 << 10)))
         self.assertEqual((done.returncode, done.stdout.splitlines()[0]),
                          (0, b"Ascii file size:      1022     32768     chars"))
+
+    def test_the_png_compressor_without_memory(self):
+        # Just below the least address space a PNG picture needs, the last and largest
+        # allocation fails: libpng's compressor, after the file was created. libpng's
+        # failure is ours: 203 and its line, nothing on standard error.
+        write(os.path.join(self.root, "small.def"), small_font())
+        write(os.path.join(self.root, "plan.txt"), b"# #\r\n")
+        parameters = ["plan.txt", "plan.png", self.defs["small.def"]]
+        limit = smallest_working_limit(self, self.program, parameters, self.root)
+        os.remove(os.path.join(self.root, "plan.png"))
+        self.assertEqual(run(self.program, *parameters, cwd=self.root, preexec=address_space_limit(limit - (64 << 10))),
+                         (203, b"Ascii file size:         3         1     chars\r\n"
+                               b"Charsize:                4         2     dots\r\n"
+                               b"PCX size:               12         2     dots\r\n" + NOT_ENOUGH_MEMORY, b""))
+        # The header chunks went out before the compressor was started.
+        self.assertEqual(read(os.path.join(self.root, "plan.png"))[:8], b"\x89PNG\r\n\x1a\n")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ import unittest
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fault_support import run_on_a_small_disk  # noqa: E402
 from support import (TXT2PCX, install_program, read, report, run, run_with_text_changed,  # noqa: E402
                      scratch, write)
 
@@ -221,26 +222,16 @@ class PcxFailures(unittest.TestCase):
                          (101, self.report + b"Filename: 'full.pcx'. Disk write error.\r\n", b""))
 
     def test_a_disk_that_fills_while_the_image_is_written(self):
-        # A 64 KB tmpfs in a mount namespace of its own, where root may mount one; the
-        # partial file is copied out before the namespace goes.
-        os.makedirs(os.path.join(self.work, "small"))
-        mount = "mount -t tmpfs -o size=64k tmpfs small 2>/dev/null || exit 222; "
-        probe = subprocess.run(["unshare", "--mount", "sh", "-c", mount + "exit 0"], cwd=self.work,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if probe.returncode != 0:
-            self.skipTest("no tmpfs can be mounted here")
-        # 300 lines of 300 strokes and bars in no order: about 200 KB encoded.
+        # A 64 KB tmpfs; 300 lines of 300 strokes and bars in no order: about 200 KB encoded.
         text = b"".join(bytes(b"-| "[(i * 7 + j * j * 3 + i * j) % 3] for j in range(300)) + b"\r\n"
                         for i in range(300))
         write(self.text, text)
-        script = mount + '"$0" t.txt small/o.pcx "$1"; status=$?; cp small/o.pcx partial.pcx; exit $status'
-        done = subprocess.run(["unshare", "--mount", "sh", "-c", script, TXT2PCX, self.font], cwd=self.work,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        done = run_on_a_small_disk(self, self.work, TXT2PCX, ["t.txt", "small/o.pcx", self.font], "o.pcx")
         self.assertEqual((done.returncode, done.stdout, done.stderr),
                          (101, report(300, 300, 3, 3, 900, 906)
                           + b"Filename: 'small/o.pcx'. Disk write error.\r\n", b""))
         self.assertEqual(self.run_here("whole.pcx")[0], 0)
-        partial, whole = read(os.path.join(self.work, "partial.pcx")), read(os.path.join(self.work, "whole.pcx"))
+        partial, whole = read(os.path.join(self.work, "partial")), read(os.path.join(self.work, "whole.pcx"))
         # What was written before the disk filled stays: a prefix of the whole image.
         self.assertGreater(len(whole), 65536)
         self.assertTrue(128 < len(partial) <= 65536)

@@ -8,7 +8,7 @@
 #include "canvas_geometry.h"
 #include "cell_font.h"
 #include "join_table.h"
-#include "pcx_writer.h"
+#include "picture_writer.h"
 #include "scanline_packer.h"
 
 struct PackingRig {
@@ -17,7 +17,8 @@ struct PackingRig {
     CellFont font;
     CanvasGeometry geometry;
     JoinTable table;
-    PcxWriter writer;
+    PictureWriter picture;  // a PCX file
+    PcxWriter& writer = picture.pcx;
     ScanlinePacker packer;
 
     PackingRig(std::string pcxFile, CellFont cellFont, std::uint32_t widthCells, std::uint32_t heightCells)
@@ -26,8 +27,10 @@ struct PackingRig {
         geometry.heightCells = heightCells;
         geometry.widthDots = font.dotWidth * widthCells;
         geometry.heightDots = font.dotHeight * heightCells;
-        table.build(font.dotWidth < 8 ? font.dotWidth : 8);
-        writer.open(pcxName, textName, geometry, font);
-        packer.setUp(font, table, writer, geometry.widthCells, geometry.widthDots);
+        table.build(font.dotWidth);
+        openPicture(picture, pcxName, textName, describeImage(geometry, font));
+        packer.setUp(font, table, geometry.widthCells, geometry.widthDots);
     }
+
+    void packBandRow(const std::uint16_t* row) { writeBandRow(picture, packer, row); }
 };

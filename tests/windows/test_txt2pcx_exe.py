@@ -5,6 +5,7 @@ TXT2PCX_EXE is the Windows program, TXT2PCX the host program to compare with."""
 import functools
 import glob
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -329,10 +330,11 @@ class Rendering(unittest.TestCase):
     def setUp(self):
         self.work = scratch(self)
 
-    def both(self, text, font, *extra):
-        """Renders with the host build and with txt2pcx.exe; returns the two results as
-        (exit status, standard output, picture bytes)."""
-        host_pcx, exe_pcx = os.path.join(self.work, "host.pcx"), os.path.join(self.work, "exe.pcx")
+    def both(self, text, font, *extra, picture=".pcx"):
+        """Renders with the host build and with txt2pcx.exe, into a picture of the given
+        extension; returns the two results as (exit status, standard output, picture
+        bytes)."""
+        host_pcx, exe_pcx = os.path.join(self.work, "host" + picture), os.path.join(self.work, "exe" + picture)
         for stale in (host_pcx, exe_pcx):
             if os.path.exists(stale):
                 os.remove(stale)
@@ -354,6 +356,17 @@ class Rendering(unittest.TestCase):
                                               os.path.join(SOURCE_DIR, "txt2pcx", font), *extra)
                         self.assertEqual(host[0], 0)
                         self.assertEqual(exe, host)
+
+    def test_png_pictures_of_the_examples(self):
+        examples = os.path.join(SOURCE_DIR, "examples")
+        for name in sorted(os.listdir(examples)):
+            if not name.endswith(".txt"):
+                continue
+            with self.subTest(example=name):
+                host, exe = self.both(os.path.join(examples, name), os.path.join(SOURCE_DIR, "txt2pcx", "square.def"),
+                                      "/i", picture=".png")
+                self.assertEqual((host[0], host[2][:8]), (0, b"\x89PNG\r\n\x1a\n"))
+                self.assertEqual(exe, host)
 
     def test_every_text_draws_the_same_in_its_four_forms(self):
         # Code page 437 or UTF-8, CR LF or LF: the same picture, and the host's.
@@ -393,21 +406,28 @@ class Rendering(unittest.TestCase):
 
     def test_a_disk_that_fills_while_the_image_is_written(self):
         # A 64 KB tmpfs, mounted where the Wine server sees it too (the server, not the
-        # program, may be the one that opens the file).
+        # program, may be the one that opens the file). The PNG picture's write fails
+        # inside libpng's call of ours. Random strokes, so the PNG is larger than 64 KB.
         small = os.path.join(self.work, "small")
         os.makedirs(small)
         Mount(self, small, "-t", "tmpfs", "-o", "size=64k", "tmpfs")
-        write(os.path.join(self.work, "t.txt"), b"".join(
-            bytes(b"-| "[(i * 7 + j * j * 3 + i * j) % 3] for j in range(300)) + b"\r\n" for i in range(300)))
+        picker = random.Random(5)
+        write(os.path.join(self.work, "t.txt"),
+              b"".join(bytes(picker.choice(b"-|+ ") for _ in range(300)) + b"\r\n" for _ in range(300)))
         font = os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def")
-        whole = os.path.join(self.work, "whole.pcx")
-        size_report = subprocess.run([HOST, "t.txt", whole, font], cwd=self.work, capture_output=True).stdout
-        self.assertEqual(wine.run(windows_path(EXE), "t.txt", "small\\o.pcx", windows_path(font), cwd=self.work),
-                         (101, size_report + b"Filename: 'small\\o.pcx'. Disk write error.\r\n", b""))
-        # What was written before the disk filled stays: a prefix of the whole picture.
-        partial = read(os.path.join(small, "o.pcx"))
-        self.assertTrue(128 < len(partial) <= 65536)
-        self.assertEqual(partial, read(whole)[:len(partial)])
+        for picture, header_size in ((".pcx", 128), (".png", 8)):
+            with self.subTest(picture=picture):
+                whole = os.path.join(self.work, "whole" + picture)
+                size_report = subprocess.run([HOST, "t.txt", whole, font], cwd=self.work, capture_output=True).stdout
+                name = "small\\o" + picture
+                self.assertEqual(wine.run(windows_path(EXE), "t.txt", name, windows_path(font), cwd=self.work),
+                                 (101, size_report + b"Filename: '%s'. Disk write error.\r\n" % name.encode(), b""))
+                # What was written before the disk filled stays: a prefix of the whole picture.
+                partial = read(os.path.join(small, "o" + picture))
+                self.assertGreater(len(read(whole)), 65536)
+                self.assertTrue(header_size < len(partial) <= 65536)
+                self.assertEqual(partial, read(whole)[:len(partial)])
+                os.remove(os.path.join(small, "o" + picture))
 
     def test_full_standard_output(self):
         with open("/dev/full", "wb") as full:

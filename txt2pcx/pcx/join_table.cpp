@@ -1,7 +1,8 @@
 // The bit-joining table, filled block by block.
 #include "join_table.h"
 
-void JoinTable::build(unsigned n) {
+void JoinTable::build(unsigned dotWidth) {
+    const unsigned n = dotWidth < 8 ? dotWidth : 8;
     entries.assign(std::size_t{1} << (n + 1 + 8), 0);
     // In the block of i bits from k and j bits from l, the joined strings are the
     // 2^(i+j) consecutive values from 2^(i+j) on, l changing fastest: for i = 2, j = 1

@@ -29,6 +29,13 @@ TEST(JoinTable, EveryEntryIsTheFirstStringFollowedByTheSecond) {
     }
 }
 
+TEST(JoinTable, CellsWiderThanEightDotsGetTheTableOfEight) {
+    JoinTable eight, wide;
+    eight.build(8);
+    wide.build(31);
+    EXPECT_EQ(wide.entries, eight.entries);
+}
+
 TEST(JoinTable, Examples) {
     JoinTable table;
     table.build(8);

@@ -1,22 +1,33 @@
 // The PCX writer: a one-bit, one-plane, version 5 run-length encoded image, written one
 // encoded scanline at a time. Scanline bytes arrive from right to left and are encoded
 // backwards into the line buffer, so its used tail reads left to right when a line ends.
+//
+// The file: a 128-byte header, then heightDots encoded scanlines, top first. Header
+// words are 16 bits, low byte first; every byte not listed is 0.
+//   0 manufacturer 10     1 version 5     2 encoding 1 (run-length)     3 bits per dot 1
+//   8 window right widthDots - 1          10 window bottom heightDots - 1
+//  12, 14 horizontal, vertical resolution in dots per inch (low 16 bits)
+//  16 palette of 16 RGB entries: entry 0 black, entry 1 (bytes 19..21) white
+//  65 planes 1     66 bytes per line (widthDots + 7) / 8     68 palette interpretation 1
+// A scanline is items read left to right: a byte 0x00..0xBF stands for itself; a count
+// byte 0xC0 + n (n = 1..63) and a data byte stand for n copies of the data byte. Decoded,
+// a scanline is bytes-per-line bytes, leftmost dot in the top bit, a 1 dot white.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "canvas_geometry.h"
-#include "cell_font.h"
-#include "file.h"
+#include "image_description.h"
+#include "picture_file.h"
 
 constexpr std::size_t pcxHeaderSize = 128;
 
-// The 128 header bytes for an image of widthDots by heightDots dots drawn with font.
-void fillPcxHeader(std::uint8_t (&header)[pcxHeaderSize], std::uint32_t widthDots, std::uint32_t heightDots,
-                   const CellFont& font);
+// The 128 header bytes for the image.
+void fillPcxHeader(std::uint8_t (&header)[pcxHeaderSize], const ImageDescription& image);
 
-// The run-length encoder of one scanline, filling the line buffer from its end.
+// The run state of one scanline: the run-length encoder, filling the line buffer from its
+// end. PcxWriter::beginLine hands it out fresh for a scanline and PcxWriter::endLine takes
+// it back. The encoding loop: scripts/bench.sh measures it; benchmark any change.
 struct RunEncoder {
     std::uint8_t* lineBuffer = nullptr;  // 2 x bytesPerLine: no byte costs more than two
     std::uint32_t writePos = 0;          // first used byte; moves from the end towards 0
@@ -61,27 +72,20 @@ struct RunEncoder {
 };
 
 struct PcxWriter {
-    // The driver owns the names; the writer switches currentFileName between them.
-    const std::string* pcxFileName = nullptr;
-    const std::string* textFileName = nullptr;
-    platform::FileHandle file = platform::noFile;
+    PictureFile file;
     std::uint32_t bytesPerLine = 0;
     std::vector<std::uint8_t> lineBuffer;
-    RunEncoder encoder;
 
     // Creates the file and writes the header, with currentFileName naming the PCX file;
     // then names the text file again and takes the line buffer.
-    void open(const std::string& pcxName, const std::string& textName, const CanvasGeometry& geometry,
-              const CellFont& font);
+    void open(const std::string& pcxName, const std::string& textName, const ImageDescription& image);
 
-    void beginLine() {
-        encoder.runLength = 0;
-        encoder.runByte = 0;
-        encoder.writePos = 2 * bytesPerLine;
-    }
-    void putByte(std::uint8_t b) { encoder.putByte(b); }
+    // The run state of the next scanline: no run yet, the line buffer empty. The caller
+    // puts the scanline's bytes into it, the rightmost first, and hands it to endLine.
+    RunEncoder beginLine() { return RunEncoder{lineBuffer.data(), 2 * bytesPerLine, 0, 0}; }
 
-    // Ends the run and writes the encoded line in one write.
-    void endLine();
+    // Takes the scanline's run state back, ends its run and writes the encoded line in
+    // one write.
+    void endLine(RunEncoder line);
     void close();
 };

@@ -11,20 +11,9 @@ using namespace pcx_test;
 
 namespace {
 
-CellFont fontWith(unsigned hPitch, unsigned vPitch, unsigned dotWidth, unsigned dotHeight) {
-    CellFont font;
-    font.pitch.hPitch = static_cast<std::uint8_t>(hPitch);
-    font.pitch.vPitch = static_cast<std::uint8_t>(vPitch);
-    font.dotWidth = dotWidth;
-    font.dotHeight = dotHeight;
-    return font;
-}
-
-CanvasGeometry imageOf(std::uint32_t widthDots, std::uint32_t heightDots) {
-    CanvasGeometry geometry;
-    geometry.widthDots = widthDots;
-    geometry.heightDots = heightDots;
-    return geometry;
+ImageDescription imageOf(std::uint32_t widthDots, std::uint32_t heightDots, std::uint32_t hDotsPerInch = 160,
+                         std::uint32_t vDotsPerInch = 160) {
+    return ImageDescription{widthDots, heightDots, hDotsPerInch, vDotsPerInch};
 }
 
 // Writes the given scanlines (each written left to right here, handed to the writer from
@@ -34,12 +23,11 @@ std::vector<std::uint8_t> writeLines(const std::string& stem, std::uint32_t widt
     const std::string pcxName = scratchName(stem);
     const std::string textName = "text.txt";
     PcxWriter writer;
-    const CellFont font = fontWith(1, 1, 8, 1);
-    writer.open(pcxName, textName, imageOf(widthDots, static_cast<std::uint32_t>(lines.size())), font);
+    writer.open(pcxName, textName, imageOf(widthDots, static_cast<std::uint32_t>(lines.size())));
     for (const auto& line : lines) {
-        writer.beginLine();
-        for (auto b = line.rbegin(); b != line.rend(); ++b) writer.putByte(*b);
-        writer.endLine();
+        RunEncoder run = writer.beginLine();
+        for (auto b = line.rbegin(); b != line.rend(); ++b) run.putByte(*b);
+        writer.endLine(run);
         EXPECT_EQ(currentFileName, &textName);
     }
     writer.close();
@@ -133,25 +121,24 @@ std::vector<std::uint8_t> expectedHeader(unsigned right, unsigned bottom, unsign
 
 struct HeaderCase {
     const char* name;
-    std::uint32_t widthDots, heightDots;
-    unsigned hPitch, vPitch, dotWidth, dotHeight;
+    ImageDescription image;
     std::vector<std::uint8_t> header;
 };
 
 TEST(PcxWriterHeader, FieldByField) {
     const std::vector<HeaderCase> cases = {
         // 13 dots need 2 bytes a line; 20 dots need 3, which stays odd.
-        {"13 dots wide", 13, 7, 2, 1, 13, 7, expectedHeader(12, 6, 2 * 13 * 20, 1 * 7 * 20, 2)},
-        {"20 dots wide", 20, 12, 1, 3, 5, 4, expectedHeader(19, 11, 1 * 5 * 20, 3 * 4 * 20, 3)},
+        {"13 dots wide", imageOf(13, 7, 2 * 13 * 20, 1 * 7 * 20), expectedHeader(12, 6, 2 * 13 * 20, 1 * 7 * 20, 2)},
+        {"20 dots wide", imageOf(20, 12, 1 * 5 * 20, 3 * 4 * 20), expectedHeader(19, 11, 1 * 5 * 20, 3 * 4 * 20, 3)},
         // 255 x 15 x 20 = 76,500, whose low 16 bits are 10,964.
-        {"resolution above 16 bits", 15, 1, 255, 1, 15, 1, expectedHeader(14, 0, 10964, 20, 2)},
-        {"zero width", 0, 2, 0, 0, 0, 2, expectedHeader(0xFFFF, 1, 0, 0, 0)},
-        {"largest image", 65535, 65535, 1, 1, 31, 31, expectedHeader(65534, 65534, 620, 620, 8192)},
+        {"resolution above 16 bits", imageOf(15, 1, 76500, 20), expectedHeader(14, 0, 10964, 20, 2)},
+        {"zero width", imageOf(0, 2, 0, 0), expectedHeader(0xFFFF, 1, 0, 0, 0)},
+        {"largest image", imageOf(65535, 65535, 620, 620), expectedHeader(65534, 65534, 620, 620, 8192)},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::uint8_t header[pcxHeaderSize];
-        fillPcxHeader(header, c.widthDots, c.heightDots, fontWith(c.hPitch, c.vPitch, c.dotWidth, c.dotHeight));
+        fillPcxHeader(header, c.image);
         EXPECT_EQ(std::vector<std::uint8_t>(header, header + pcxHeaderSize), c.header);
     }
 }
@@ -161,7 +148,7 @@ TEST(PcxWriterHeader, OpenWritesTheHeaderAndNamesTheTextFileAfterwards) {
     const std::string pcxName = scratchName("header");
     const std::string textName = "plan.txt";
     PcxWriter writer;
-    writer.open(pcxName, textName, imageOf(20, 12), fontWith(1, 3, 5, 4));
+    writer.open(pcxName, textName, imageOf(20, 12, 100, 240));
     EXPECT_EQ(currentFileName, &textName);
     EXPECT_EQ(writer.bytesPerLine, 3u);
     EXPECT_EQ(writer.lineBuffer.size(), 6u);
@@ -187,13 +174,13 @@ TEST(PcxWriterFailures, ANameThatCannotBeCreatedIsFatalAndNamesThePcxFile) {
         const std::string textName = "plan.txt";
         PcxWriter writer;
         try {
-            writer.open(c.pcxName, textName, imageOf(8, 1), fontWith(1, 1, 8, 1));
+            writer.open(c.pcxName, textName, imageOf(8, 1));
             ADD_FAILURE() << "open succeeded";
         } catch (const FatalError& error) {
             EXPECT_EQ(error.code, c.code);
             EXPECT_EQ(currentFileName, &c.pcxName);
         }
-        if (writer.file != platform::noFile) platform::closeFile(writer.file);
+        if (writer.file.handle != platform::noFile) platform::closeFile(writer.file.handle);
     }
 }
 

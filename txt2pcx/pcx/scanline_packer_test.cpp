@@ -18,7 +18,7 @@ Lines pack(const std::string& stem, CellFont font, const std::vector<std::vector
     PackingRig rig(scratchName(stem), std::move(font), widthCells, static_cast<std::uint32_t>(bandRows.size()));
     for (const auto& row : bandRows) {
         const auto before = row;
-        rig.packer.packBandRow(row.data());
+        rig.packBandRow(row.data());
         EXPECT_EQ(row, before) << "the band row was changed";
     }
     return finish(rig);
@@ -121,8 +121,8 @@ TEST(ScanlinePacker, EightDotCellsInLongStretchesEncodeAsByteByByte) {
         row.insert(row.end(), static_cast<std::size_t>(count), code);
     const auto cells = static_cast<std::uint32_t>(row.size() - 1);
     PackingRig rig(scratchName("stretches"), font, cells, 2);
-    rig.packer.packBandRow(row.data());
-    rig.packer.packBandRow(row.data());
+    rig.packBandRow(row.data());
+    rig.packBandRow(row.data());
     rig.writer.close();
 
     // The same scanlines encoded one byte at a time, right to left, by the writer.
@@ -137,14 +137,11 @@ TEST(ScanlinePacker, EightDotCellsInLongStretchesEncodeAsByteByByte) {
                 for (std::uint32_t k = 0; k <= r; ++k) ended = ended || rows[k] == 0;
                 line[c - 1] = static_cast<std::uint8_t>((ended ? font.blankRow : rows[r]) & 0xFF);
             }
-            PcxWriter reference;
             std::vector<std::uint8_t> buffer(2 * line.size());
-            reference.bytesPerLine = cells;
-            reference.encoder.lineBuffer = buffer.data();
-            reference.beginLine();
+            RunEncoder reference{buffer.data(), 2 * cells, 0, 0};
             for (auto b = line.rbegin(); b != line.rend(); ++b) reference.putByte(*b);
-            reference.encoder.endRun();
-            expected.insert(expected.end(), buffer.begin() + reference.encoder.writePos, buffer.end());
+            reference.endRun();
+            expected.insert(expected.end(), buffer.begin() + reference.writePos, buffer.end());
         }
     }
     EXPECT_EQ(fileBytes(rig.pcxName), expected);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "scanline_packer.h"
+#include "picture_writer.h"
 
 void createBandRing(BandRing& ring, std::uint32_t widthCells, const FontExtent& extent) {
     ring.widthCells = widthCells;
@@ -22,10 +22,10 @@ void createBandRing(BandRing& ring, std::uint32_t widthCells, const FontExtent& 
     ring.ringOffset = 0;
 }
 
-void emitBandRows(BandRing& ring, std::uint32_t count, ScanlinePacker& packer) {
+void emitBandRows(BandRing& ring, std::uint32_t count, ScanlinePacker& packer, PictureWriter& picture) {
     for (std::uint32_t n = 0; n < count; ++n) {
         std::uint16_t* const row = ring.rowAt(ring.yMin + ring.ringOffset);
-        packer.packBandRow(row);
+        writeBandRow(picture, packer, row);
         std::fill(row + 1, row + 1 + ring.widthCells, std::uint16_t{0});
         if (++ring.ringOffset == ring.ringHeight) ring.ringOffset = 0;
     }

@@ -7,6 +7,7 @@
 
 #include "cell_font.h"
 
+struct PictureWriter;
 struct ScanlinePacker;
 
 // Row indices run from yMin to yMax + ringHeight - 1, within -90..270 for any font.
@@ -47,5 +48,6 @@ inline void stampGlyph(BandRing& ring, const Glyph& glyph, int penColumn) {
     }
 }
 
-// Hands the next count rows, top first, to the packer, clearing each after it.
-void emitBandRows(BandRing& ring, std::uint32_t count, ScanlinePacker& packer);
+// Hands the next count rows, top first, to the packer for the picture, clearing each
+// after it.
+void emitBandRows(BandRing& ring, std::uint32_t count, ScanlinePacker& packer, PictureWriter& picture);

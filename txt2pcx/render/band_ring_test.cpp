@@ -80,7 +80,7 @@ RenderResult render(const CellFont& font, const std::string& textBytes, const st
     text.rewind();
     checkIoResult();
     PackingRig rig(scratchName("ring"), font, result.geometry.widthCells, result.geometry.heightCells);
-    renderText(text, result.geometry, font, ring, rig.packer);
+    renderText(text, result.geometry, font, ring, rig.packer, rig.picture);
     closeAndRelease(text);
     result.rows = sumsOf(finish(rig));
     EXPECT_EQ(ring.ringOffset, static_cast<int>(result.geometry.heightCells % ring.ringHeight));
@@ -117,11 +117,11 @@ TEST(BandRing, TheWorkedExampleOfTwoLinesInAThreeRowRing) {
 
     stampGlyph(ring, font.glyphTable['a'], 1);
     EXPECT_EQ(ring.ringOffset, 0);
-    emitBandRows(ring, 2, rig.packer);
+    emitBandRows(ring, 2, rig.packer, rig.picture);
     EXPECT_EQ(ring.ringOffset, 2);
     stampGlyph(ring, font.glyphTable['b'], 1);  // C still holds 3 from line 1
     EXPECT_EQ(ring.rowAt(1)[1], 13);
-    emitBandRows(ring, 3, rig.packer);
+    emitBandRows(ring, 3, rig.packer, rig.picture);
     EXPECT_EQ(ring.ringOffset, 2);
     for (const auto& row : ring.rows) EXPECT_EQ(row, std::vector<std::uint16_t>(2, 0)) << "emitted rows are cleared";
     EXPECT_EQ(sumsOf(finish(rig)), (Rows{{1}, {2}, {13}, {20}, {30}}));

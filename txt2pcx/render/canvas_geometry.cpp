@@ -51,6 +51,15 @@ void computeCanvasGeometry(const CellFont& font, CanvasGeometry& geometry) {
     geometry.heightDots = dotsFor(geometry.heightCells, font.dotHeight);
 }
 
+ImageDescription describeImage(const CanvasGeometry& geometry, const CellFont& font) {
+    ImageDescription image;
+    image.widthDots = geometry.widthDots;
+    image.heightDots = geometry.heightDots;
+    image.hDotsPerInch = font.pitch.hPitch * font.dotWidth * 20;
+    image.vDotsPerInch = font.pitch.vPitch * font.dotHeight * 20;
+    return image;
+}
+
 namespace {
 
 void writeReportLine(const char* label, std::uint64_t first, std::uint64_t second, const char* tail) {

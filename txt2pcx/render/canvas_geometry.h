@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "cell_font.h"
+#include "image_description.h"
 
 struct TextReader;
 
@@ -20,5 +21,9 @@ struct CanvasGeometry {
 void measureText(TextReader& text, CanvasGeometry& geometry);
 // Fills in the cell and dot sizes; a size outside 0..65535 is FatalError 201.
 void computeCanvasGeometry(const CellFont& font, CanvasGeometry& geometry);
+// The picture's size and resolution, as the writers take them: dotWidth and dotHeight
+// are the font's as they stand, the resolution comes from the pitches, not from the
+// band rows drawn after the last line.
+ImageDescription describeImage(const CanvasGeometry& geometry, const CellFont& font);
 // The three size lines on standard output.
 void printSizeReport(const CanvasGeometry& geometry, const CellFont& font);

@@ -124,4 +124,22 @@ TEST(ComputeCanvasGeometry, EmptyTextsBoundsAndRefusals) {
     }
 }
 
+// The writers' record: the size, and one character or line advance per 1/20 inch from the
+// definition file's pitches, never from the band rows drawn after the last line.
+TEST(DescribeImage, SizeAndResolution) {
+    CellFont font;
+    font.pitch = {255, 2};
+    font.dotWidth = 15;
+    font.dotHeight = 7;
+    CanvasGeometry g;
+    g.widthDots = 13;
+    g.heightDots = 20;
+    g.heightCells = 99;
+    const ImageDescription image = describeImage(g, font);
+    EXPECT_EQ(image.widthDots, 13u);
+    EXPECT_EQ(image.heightDots, 20u);
+    EXPECT_EQ(image.hDotsPerInch, 76500u);  // exact; the PCX header keeps 10,964
+    EXPECT_EQ(image.vDotsPerInch, 280u);
+}
+
 }  // namespace

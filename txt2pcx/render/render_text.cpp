@@ -5,14 +5,14 @@
 #include "text_reader.h"
 
 void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont& font, BandRing& ring,
-                ScanlinePacker& packer) {
+                ScanlinePacker& packer, PictureWriter& picture) {
     const int hPitch = font.pitch.hPitch;
     const std::uint64_t textLines = geometry.textLines;
     const std::uint64_t textColumns = geometry.textColumns;
 
     // An empty text (both pitches 0) renders no line, yet the header announces
     // heightCells rows, which is ringHeight here: write them, all zero.
-    if (textLines == 0) emitBandRows(ring, static_cast<std::uint32_t>(ring.ringHeight), packer);
+    if (textLines == 0) emitBandRows(ring, static_cast<std::uint32_t>(ring.ringHeight), packer, picture);
 
     for (std::uint64_t line = 1; line <= textLines; ++line) {
         int penColumn = 1 - font.extent.xMin;
@@ -28,6 +28,7 @@ void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont
             }
         }
         text.nextLine();
-        emitBandRows(ring, line == textLines ? static_cast<std::uint32_t>(ring.ringHeight) : font.pitch.vPitch, packer);
+        emitBandRows(ring, line == textLines ? static_cast<std::uint32_t>(ring.ringHeight) : font.pitch.vPitch, packer,
+                     picture);
     }
 }

@@ -7,6 +7,7 @@
 #include "canvas_geometry.h"
 #include "cell_font.h"
 
+struct PictureWriter;
 struct ScanlinePacker;
 struct TextReader;
 
@@ -15,4 +16,4 @@ struct TextReader;
 // but not stamped, and lines beyond textLines are not read, so a file that changed
 // between the passes still gives the image its header announces.
 void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont& font, BandRing& ring,
-                ScanlinePacker& packer);
+                ScanlinePacker& packer, PictureWriter& picture);

@@ -1,0 +1,239 @@
+"""txt2pcx end to end, PNG pictures: a picture name ending in ".png" (any case) gives a
+one-bit greyscale PNG with the dots of the PCX picture of the same text, read by three
+decoders we did not write (Pillow, GraphicsMagick, netpbm's pngtopam), with the PCX
+run's report, error lines and statuses."""
+import os
+import random
+import struct
+import subprocess
+import sys
+import unittest
+import zlib
+
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fault_support import (HUGE_SIZE, HUGE_TEXT, huge_picture_font, interrupt_once_written,  # noqa: E402
+                           run_on_a_small_disk)
+from support import SOURCE_DIR, TXT2PCX, install_program, read, report, run, scratch, write  # noqa: E402
+
+Image.MAX_IMAGE_PIXELS = None
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+DEFINITION_FILES = [os.path.join(SOURCE_DIR, "txt2pcx", name) for name in ("txt2pcx.def", "square.def")]
+
+
+def pillow_dots(path):
+    """(width, height, one byte per dot: 1 white, 0 black)."""
+    with Image.open(path) as image:
+        grey = image.convert("L")
+        return image.size + (bytes(1 if v else 0 for v in grey.tobytes()),)
+
+
+def netpbm_dots(data):
+    """A P4 (bit 1 black) or P5 (grey) file as (width, height, dots as pillow_dots)."""
+    fields, at = [], 0
+    while len(fields) < (3 if data[:2] == b"P4" else 4):
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    at += 1  # the one blank after the header
+    width, height = int(fields[1]), int(fields[2])
+    if fields[0] == b"P5":
+        return width, height, bytes(1 if v else 0 for v in data[at:at + width * height])
+    row_bytes = (width + 7) // 8
+    dots = bytearray()
+    for y in range(height):
+        row = data[at + y * row_bytes:at + (y + 1) * row_bytes]
+        dots.extend(0 if row[x // 8] & (0x80 >> (x % 8)) else 1 for x in range(width))
+    return width, height, bytes(dots)
+
+
+def graphicsmagick_dots(path):
+    return netpbm_dots(subprocess.run(["gm", "convert", path, "pgm:-"], capture_output=True, check=True).stdout)
+
+
+def pngtopam_dots(path):
+    return netpbm_dots(subprocess.run(["pngtopam", path], capture_output=True, check=True).stdout)
+
+
+def chunks(data):
+    """The PNG file's chunks as (type, data), each CRC checked."""
+    assert data[:8] == PNG_SIGNATURE, data[:8]
+    found, at = [], 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        crc, = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
+        assert crc == zlib.crc32(kind + body), kind
+        found.append((kind, body))
+        at += 12 + length
+    return found
+
+
+class Pictures(unittest.TestCase):
+    """The PNG holds the PCX picture's dots, for every decoder."""
+
+    def setUp(self):
+        self.work = scratch(self)
+
+    def both(self, text, font, *extra):
+        """Renders text as o.pcx and as o.png; checks that both runs report alike and
+        that every decoder reads the PNG as Pillow reads the PCX file."""
+        write(os.path.join(self.work, "t.txt"), text)
+        runs = {name: run(TXT2PCX, "t.txt", name, font, *extra, cwd=self.work) for name in ("o.pcx", "o.png")}
+        self.assertEqual(runs["o.png"], runs["o.pcx"])
+        self.assertEqual((runs["o.png"][0], runs["o.png"][2]), (0, b""))
+        png = os.path.join(self.work, "o.png")
+        expected = pillow_dots(os.path.join(self.work, "o.pcx"))
+        for decode in (pillow_dots, graphicsmagick_dots, pngtopam_dots):
+            with self.subTest(decoder=decode.__name__):
+                self.assertEqual(decode(png), expected)
+        return read(png)
+
+    def test_the_examples_with_both_definition_files_with_and_without_invert(self):
+        examples = os.path.join(SOURCE_DIR, "examples")
+        names = sorted(name for name in os.listdir(examples) if name.endswith(".txt"))
+        self.assertTrue(names)
+        for name in names:
+            for font in DEFINITION_FILES:
+                for extra in [(), ("/i",)]:
+                    with self.subTest(example=name, font=os.path.basename(font), extra=extra):
+                        self.both(read(os.path.join(examples, name)), font, *extra)
+
+    def test_every_cell_width_from_1_to_31_dots_with_an_empty_band(self):
+        # Lines 2 apart leave a band row of no glyph between them.
+        for width in range(1, 32):
+            with self.subTest(width=width):
+                font = write(os.path.join(self.work, "f.def"),
+                             b"% 1 2\r\n'" + b"*" * width + b"'\r\n' '\r\n> 0\r\n"
+                             b"#97 0 0 0 0 1\r\n'" + b"* " * (width // 2) + b"*" * (width % 2) + b"'\r\n'"
+                             + b"*" * width + b"'\r\n> 1 0\r\n")
+                self.both(b"ab a\r\n\r\nba\r\n", font)
+
+    def test_a_picture_20000_dots_wide(self):
+        # 5,000 cells of 4 dots: 20,000 dots, 2,500 bytes a row; random cells, so no
+        # two rows of a band repeat.
+        font = write(os.path.join(self.work, "f.def"),
+                     b"#120 0 0 0 0 1\r\n'    '\r\n'    '\r\n> 0\r\n'#  #'\r\n' ## '\r\n> 1 0\r\n")
+        picker = random.Random(12)
+        text = b"\r\n".join(bytes(picker.choice(b"x ") for _ in range(5000)) for _ in range(3))
+        self.both(text, font)
+
+    def test_the_file_is_one_bit_greyscale_without_interlace_at_the_resolution_of_the_pcx_file(self):
+        # Cells of 16 by 16 dots, one character per 1/20 inch: 320 dots per inch, which
+        # is 12,598 dots per metre.
+        data = self.both(b"+-+\r\n| |\r\n+-+\r\n", DEFINITION_FILES[0])
+        found = chunks(data)
+        self.assertEqual([kind for kind, _ in found[:2]], [b"IHDR", b"pHYs"])
+        self.assertEqual(found[0][1], struct.pack(">IIBBBBB", 80, 80, 1, 0, 0, 0, 0))
+        self.assertEqual(found[1][1], struct.pack(">IIB", 12598, 12598, 1))
+        self.assertEqual({kind for kind, _ in found[2:-1]}, {b"IDAT"})
+        self.assertEqual(found[-1], (b"IEND", b""))
+        pcx = read(os.path.join(self.work, "o.pcx"))
+        self.assertEqual(pcx[12:16], struct.pack("<HH", 320, 320))
+
+
+class Names(unittest.TestCase):
+    def test_which_names_give_png(self):
+        work = scratch(self)
+        font = write(os.path.join(work, "f.def"), b"#45 0 0 0 0 1\r\n'  '\r\n> 0\r\n'##'\r\n> 1 0\r\n")
+        write(os.path.join(work, "plan.txt"), b"- -\r\n")
+        rows = [("plan.png", "plan.png", PNG_SIGNATURE), ("plan.PNG", "plan.PNG", PNG_SIGNATURE),
+                ("plan.pNg", "plan.pNg", PNG_SIGNATURE), ("plan.png.pcx", "plan.png.pcx", b"\x0a\x05\x01\x01"),
+                ("plan", "plan.pcx", b"\x0a\x05\x01\x01"), ("plan.pngx", "plan.pngx", b"\x0a\x05\x01\x01"),
+                ("plan.", "plan.", b"\x0a\x05\x01\x01")]
+        for name, written, magic in rows:
+            with self.subTest(name=name):
+                self.assertEqual(run(TXT2PCX, "plan", name, font, cwd=work), (0, report(3, 1, 2, 1, 6, 1), b""))
+                self.assertEqual(read(os.path.join(work, written))[:len(magic)], magic)
+                os.remove(os.path.join(work, written))
+
+
+def as_nobody():
+    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+
+
+class Failures(unittest.TestCase):
+    def setUp(self):
+        self.work = scratch(self)
+        # Cells of 2 by 2 dots; '-' is a full cell.
+        self.font = write(os.path.join(self.work, "f.def"),
+                          b"#45 0 0 0 0 1\r\n'  '\r\n'  '\r\n> 0\r\n'##'\r\n'# '\r\n> 1 0\r\n")
+        write(os.path.join(self.work, "t.txt"), b"--\r\n-\r\n")
+        self.report = report(2, 2, 2, 2, 4, 4)
+
+    def run_here(self, picture, program=TXT2PCX, prefix=(), text="t.txt", font=None):
+        return run(*prefix, program, text, picture, font or self.font, cwd=self.work)
+
+    def test_a_picture_of_no_dots_is_a_range_error_before_the_file_is_made(self):
+        rows = [(b"'' '' > 0", report(2, 1, 0, 2, 0, 2)),          # rows of no dots: no width
+                (b"#65 0 0 0 0 1", report(2, 1, 0, 0, 0, 0))]      # no set: no height either
+        for font, size_report in rows:
+            with self.subTest(font=font):
+                font = write(os.path.join(self.work, "zero.def"), font)
+                write(os.path.join(self.work, "a.txt"), b"AA")
+                self.assertEqual(self.run_here("o.png", text="a.txt", font=font),
+                                 (201, size_report + b"Internal error: Range check error.\r\n", b""))
+                self.assertFalse(os.path.exists(os.path.join(self.work, "o.png")))
+                self.assertEqual(self.run_here("o.pcx", text="a.txt", font=font), (0, size_report, b""))
+
+    def test_files_that_cannot_be_written(self):
+        os.symlink("/dev/full", os.path.join(self.work, "full.png"))
+        write(os.path.join(self.work, "t.png"), b"-\r\n")
+        rows = [("missing/o.png", 3, b"Path not found"),
+                ("full.png", 101, b"Disk write error")]    # the header write finds no room
+        for picture, code, message in rows:
+            with self.subTest(picture=picture):
+                self.assertEqual(self.run_here(picture),
+                                 (code, self.report + b"Filename: '%s'. %s.\r\n" % (picture.encode(), message), b""))
+        # The text itself as the picture: refused before the text is truncated.
+        self.assertEqual(self.run_here("t.png", text="t.png"),
+                         (5, report(1, 1, 2, 2, 2, 2) + b"Filename: 't.png'. File access denied.\r\n", b""))
+        self.assertEqual(read(os.path.join(self.work, "t.png")), b"-\r\n")
+        self.assertFalse(os.path.exists(os.path.join(self.work, "missing")))
+
+    def test_a_read_only_file_is_left_as_it_was(self):
+        program = install_program(os.path.join(self.work, "bin"))
+        locked = write(os.path.join(self.work, "locked.png"), b"keep me")
+        os.chmod(locked, 0o444)
+        self.assertEqual(self.run_here("locked.png", program=program, prefix=as_nobody()),
+                         (5, self.report + b"Filename: 'locked.png'. File access denied.\r\n", b""))
+        self.assertEqual(read(locked), b"keep me")
+
+    def test_a_disk_that_fills_while_the_picture_is_written(self):
+        # A 64 KB tmpfs; random strokes on 300 lines make about 400 KB of PNG.
+        picker = random.Random(5)
+        write(os.path.join(self.work, "t.txt"),
+              b"".join(bytes(picker.choice(b"-|+ ") for _ in range(300)) + b"\r\n" for _ in range(300)))
+        font = DEFINITION_FILES[0]
+        done = run_on_a_small_disk(self, self.work, TXT2PCX, ["t.txt", "small/o.png", font], "o.png")
+        size_report = report(300, 300, 16, 16, 4832, 4832)
+        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                         (101, size_report + b"Filename: 'small/o.png'. Disk write error.\r\n", b""))
+        self.assertEqual(self.run_here("whole.png", font=font), (0, size_report, b""))
+        partial, whole = read(os.path.join(self.work, "partial")), read(os.path.join(self.work, "whole.png"))
+        # What was written before the disk filled stays: a prefix of the whole picture.
+        self.assertGreater(len(whole), 65536)
+        self.assertTrue(len(PNG_SIGNATURE) < len(partial) <= 65536)
+        self.assertEqual(partial, whole[:len(partial)])
+
+    def test_ctrl_c_during_a_long_render(self):
+        program = install_program(os.path.join(self.work, "bin"))
+        font = write(os.path.join(self.work, "huge.def"), huge_picture_font())
+        write(os.path.join(self.work, "plan.txt"), HUGE_TEXT)
+        png = os.path.join(self.work, "out.png")
+        process = subprocess.Popen([program, "plan.txt", "out.png", font], cwd=self.work,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        out, err = interrupt_once_written(self, process, png)
+        self.assertEqual((process.returncode, err), (255, b""))
+        # No message: at most the size report, which a buffered standard output may lose.
+        self.assertIn(out, (b"", report(17, 8, 15, 31, *HUGE_SIZE)))
+        self.assertEqual(read(png)[:8], PNG_SIGNATURE)
+
+
+if __name__ == "__main__":
+    unittest.main()

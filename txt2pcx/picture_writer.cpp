@@ -1,0 +1,57 @@
+// The picture file: one case per format.
+#include "picture_writer.h"
+
+#include "fatal_error.h"
+#include "scanline_packer.h"
+
+namespace {
+
+constexpr int rangeError = 201;
+
+bool endsWithIgnoringCase(const std::string& name, const char* tail) {
+    const std::size_t length = std::char_traits<char>::length(tail);
+    if (name.size() < length) return false;
+    for (std::size_t k = 0; k < length; ++k) {
+        char c = name[name.size() - length + k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != tail[k]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PictureFormat pictureFormatFor(const std::string& pictureName) {
+    return endsWithIgnoringCase(pictureName, ".png") ? PictureFormat::png : PictureFormat::pcx;
+}
+
+void checkPictureSize(PictureFormat format, const ImageDescription& image) {
+    switch (format) {
+    case PictureFormat::pcx: return;
+    case PictureFormat::png:
+        if (!pngCanHold(image)) raiseFatalError(rangeError);
+        return;
+    }
+}
+
+void openPicture(PictureWriter& picture, const std::string& pictureName, const std::string& textName,
+                 const ImageDescription& image) {
+    switch (picture.format) {
+    case PictureFormat::pcx: picture.pcx.open(pictureName, textName, image); return;
+    case PictureFormat::png: picture.png.open(pictureName, textName, image); return;
+    }
+}
+
+void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uint16_t* row) {
+    switch (picture.format) {
+    case PictureFormat::pcx: packer.packBandRow(row, picture.pcx); return;
+    case PictureFormat::png: packer.packBandRow(row, picture.png); return;
+    }
+}
+
+void closePicture(PictureWriter& picture) {
+    switch (picture.format) {
+    case PictureFormat::pcx: picture.pcx.close(); return;
+    case PictureFormat::png: picture.png.close(); return;
+    }
+}

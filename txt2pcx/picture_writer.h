@@ -1,0 +1,34 @@
+// The picture file in the format its name asks for: PNG when the name ends in ".png" in
+// any case, PCX otherwise. Every writer takes the same ImageDescription and the same
+// scanline bytes from the packer; the driver picks the format, and each operation here
+// hands on to the one writer of that format. Another format is another enum value, its
+// writer's record below and one case in each switch of picture_writer.cpp.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "image_description.h"
+#include "pcx_writer.h"
+#include "png_writer.h"
+
+struct ScanlinePacker;
+
+enum class PictureFormat { pcx, png };
+
+PictureFormat pictureFormatFor(const std::string& pictureName);
+
+struct PictureWriter {
+    PictureFormat format = PictureFormat::pcx;
+    PcxWriter pcx;
+    PngWriter png;
+};
+
+// An image the format cannot hold (a PNG of 0 dots either way) is FatalError 201, raised
+// before any file is created.
+void checkPictureSize(PictureFormat format, const ImageDescription& image);
+// Creates the file and writes what comes before the first scanline.
+void openPicture(PictureWriter& picture, const std::string& pictureName, const std::string& textName,
+                 const ImageDescription& image);
+// The band row's dotHeight scanlines, packed for the picture's writer.
+void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uint16_t* row);
+void closePicture(PictureWriter& picture);
