@@ -6,7 +6,7 @@
 # whether the targets hold. Figures, not tests: it exits 0 whatever they are, unless a
 # build fails or draws the wrong number of pictures.
 #
-#   integrations_bench.py --txt2pcx BIN --work DIR [--runs N] [--diagrams N]
+#   integrations_bench.py --txt2pcx BIN --work DIR [--runs N] [--diagrams N] [--filter LUA]
 import argparse
 import os
 import shutil
@@ -67,7 +67,9 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--diagrams", type=int, default=500)
+    parser.add_argument("--filter", default=FILTER, help="another version of the filter")
     options = parser.parse_args()
+    txt2pcx_filter = os.path.abspath(options.filter)
     work = os.path.abspath(options.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -83,10 +85,10 @@ def main():
         times["none"].append(build(work, [], env))
         times["empty"].append(build(work, [empty], env))
         shutil.rmtree(pictures, ignore_errors=True)
-        times["cold"].append(build(work, [FILTER], env))
+        times["cold"].append(build(work, [txt2pcx_filter], env))
         if len(os.listdir(pictures)) != options.diagrams:
             sys.exit("the cold build drew %d pictures" % len(os.listdir(pictures)))
-        times["warm"].append(build(work, [FILTER], env))
+        times["warm"].append(build(work, [txt2pcx_filter], env))
     median = {name: statistics.median(values) for name, values in times.items()}
 
     print("pandoc, %d diagrams, medians of %d interleaved runs:" % (options.diagrams, options.runs))
