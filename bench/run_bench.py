@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# The benchmark: txt2pcx (PCX and PNG pictures), the netpbm pipeline (pbmtext | ppmtopcx)
+# The benchmark: txt2pcx (PCX, PNG and SVG pictures), the netpbm pipeline (pbmtext | ppmtopcx)
 # and the physical-limit proxy on the three workloads, run side by side; prints medians,
 # ratios, peak memory, file sizes and whether the targets hold. Figures, not tests: it exits 0 whatever they are,
 # unless a tool fails or txt2pcx's image differs from the proxy's.
@@ -102,16 +102,36 @@ def check_same_image(args, work, name):
     return size
 
 
-def png_size(args, work, name):
-    """The size of txt2pcx's PNG picture of the workload."""
-    path = os.path.join(work, f"{name}-txt2pcx.png")
+def picture_size(args, work, name, extension):
+    """The size of txt2pcx's picture of the workload in the format of the extension."""
+    path = os.path.join(work, f"{name}-txt2pcx.{extension}")
     result = subprocess.run([args.txt2pcx, f"{name}.txt", path, os.path.join(work, "vga8.def")],
                             cwd=work, capture_output=True)
     if result.returncode != 0:
-        sys.exit(f"txt2pcx failed on {name} writing PNG: {result.returncode}")
+        sys.exit(f"txt2pcx failed on {name} writing {extension}: {result.returncode}")
     size = os.path.getsize(path)
     os.remove(path)
     return size
+
+
+def example_sizes(args, work):
+    """The shipped examples with both shipped definition files: PCX and SVG sizes."""
+    source = os.path.dirname(HERE)
+    rows = []
+    for example in sorted(os.listdir(os.path.join(source, "examples"))):
+        if not example.endswith(".txt"):
+            continue
+        for definition in ("txt2pcx.def", "square.def"):
+            sizes = []
+            for extension in ("pcx", "svg"):
+                path = os.path.join(work, f"example.{extension}")
+                subprocess.run([args.txt2pcx, os.path.join(source, "examples", example), path,
+                                os.path.join(source, "txt2pcx", definition)], cwd=work, check=True,
+                               stdout=subprocess.DEVNULL)
+                sizes.append(os.path.getsize(path))
+                os.remove(path)
+            rows.append((f"{example[:-4]}, {definition}", sizes[0], sizes[1]))
+    return rows
 
 
 def check_netpbm_pixels(args, work):
@@ -203,7 +223,7 @@ def main():
     names = args.only.split(",")
     subprocess.run(["/usr/bin/python3", os.path.join(HERE, "make_workloads.py"), work,
                     "--only", args.only], check=True)
-    for null_name in ("null.pcx", "null.png"):  # txt2pcx appends .pcx to a name without '.'
+    for null_name in ("null.pcx", "null.png", "null.svg"):  # txt2pcx appends .pcx to a name without '.'
         null_path = os.path.join(work, null_name)
         if not os.path.islink(null_path):
             if os.path.lexists(null_path):
@@ -226,15 +246,18 @@ def main():
                           None, work, f"txt2pcx {name}")
         png = median_run(runs_ours, [[args.txt2pcx, f"{name}.txt", "null.png", definition]],
                          None, work, f"txt2pcx {name} PNG")
-        png_bytes = png_size(args, work, name)
+        png_bytes = picture_size(args, work, name, "png")
+        svg = median_run(runs_ours, [[args.txt2pcx, f"{name}.txt", "null.svg", definition]],
+                         None, work, f"txt2pcx {name} SVG")
+        svg_bytes = picture_size(args, work, name, "svg")
         proxy = proxy_runs(runs_proxy, args.proxy, work, name)
         theirs = None
         if runs_netpbm and netpbm:
             theirs = median_run(runs_netpbm,
                                 [["pbmtext", "-font", "vga8.bdf", "-nomargins"], ["ppmtopcx"]],
                                 os.path.join(work, f"{name}-lf.txt"), work, f"netpbm {name}")
-        results[name] = dict(ours=ours, png=png, proxy=proxy, netpbm=theirs, pcx_size=pcx_size,
-                             png_size=png_bytes, runs=(runs_ours, runs_netpbm, runs_proxy))
+        results[name] = dict(ours=ours, png=png, svg=svg, proxy=proxy, netpbm=theirs, pcx_size=pcx_size,
+                             png_size=png_bytes, svg_size=svg_bytes, runs=(runs_ours, runs_netpbm, runs_proxy))
         print(f"({name}) {columns} x {lines} characters, {columns * 8} x {lines * 8} dots"
               + (f"; txt2pcx's file ({pcx_size} bytes) equals the proxy's byte for byte" if pcx_size else ""))
         print(f"    {'tool':<34}{'median':>12}  {'runs':>4}  {'peak RSS':>10}")
@@ -242,6 +265,8 @@ def main():
               f"  {pcx_size:>12,} bytes")
         print(f"    {'txt2pcx, PNG':<34}{fmt_seconds(png[0])}  {runs_ours:>4}  {png[1] / 1024:8.1f} MB"
               f"  {png_bytes:>12,} bytes")
+        print(f"    {'txt2pcx, SVG':<34}{fmt_seconds(svg[0])}  {runs_ours:>4}  {svg[1] / 1024:8.1f} MB"
+              f"  {svg_bytes:>12,} bytes")
         if theirs:
             print(f"    {'pbmtext | ppmtopcx':<34}{fmt_seconds(theirs[0])}  {runs_netpbm:>4}  {theirs[1] / 1024:8.1f} MB")
         elif name == "c":
@@ -251,9 +276,14 @@ def main():
         if theirs:
             print(f"    netpbm / txt2pcx = {theirs[0] / ours[0]:.1f}x")
         print(f"    PNG / PCX = {png[0] / ours[0]:.2f}x the time, {png_bytes / pcx_size:.3f}x the size")
+        print(f"    SVG / PCX = {svg[0] / ours[0]:.2f}x the time, {svg_bytes / pcx_size:.3f}x the size")
         print(f"    txt2pcx / proxy whole = {ours[0] / proxy[0]:.2f}x, "
               f"txt2pcx / proxy encode+write = {ours[0] / proxy[1]:.2f}x\n", flush=True)
 
+    examples = example_sizes(args, work)
+    print("\nthe shipped examples, PCX and SVG files")
+    for label, pcx_bytes, svg_bytes in examples:
+        print(f"    {label:<34}{pcx_bytes:>8,} bytes {svg_bytes:>8,} bytes  {svg_bytes / pcx_bytes:6.3f}x")
     definition_memory(args, work)
     zero_dot_pictures(args, work)
     print("\ntargets")
@@ -270,6 +300,9 @@ def main():
     if "c" in results:
         ratio = results["c"]["png"][0] / results["c"]["ours"][0]
         print(f"  (c) PNG within 2.5x the PCX run:    {ratio:7.2f}x  {verdict(ratio <= 2.5)}")
+    if "c" in results:
+        ratio = results["c"]["svg"][0] / results["c"]["ours"][0]
+        print(f"  (c) SVG within 3x the PCX run:      {ratio:7.2f}x  {verdict(ratio <= 3)}")
     for picture, key in (("PCX", "ours"), ("PNG", "png")):
         peaks = {name: r[key][1] for name, r in results.items()}
         worst = max(peaks.values())
@@ -278,9 +311,26 @@ def main():
             growth = peaks["c"] / peaks["a"] - 1
             print(f"  {picture} (a) and (c) within 10 %:        {peaks['a']} KB vs {peaks['c']} KB"
                   f" ({growth * 100:+.1f} %)  {verdict(abs(growth) <= 0.10)}")
+    svg_peaks = {name: r["svg"][1] for name, r in results.items()}
+    worst = max(svg_peaks.values())
+    print(f"  SVG peak RSS <= 8 MB everywhere:  {worst / 1024:7.2f} MB  {verdict(worst <= 8 * 1024)}")
+    if "c" in results:
+        # The SVG writer holds two scanlines' runs, which grow with the width (64,000
+        # dots in (c), 800 in (a)), not with the height: (c) against its first 1,000 lines.
+        with open(os.path.join(work, "c.txt"), "rb") as whole, open(os.path.join(work, "c-top.txt"), "wb") as top:
+            for _ in range(1000):
+                top.write(whole.readline())
+        _, statuses, top_peak = run_once([[args.txt2pcx, "c-top.txt", "null.svg", definition]], None, work,
+                                         measure_memory=True)
+        os.remove(os.path.join(work, "c-top.txt"))
+        growth = svg_peaks["c"] / top_peak - 1
+        print(f"  SVG (c) and its first 1,000 lines within 10 %: {top_peak} KB vs {svg_peaks['c']} KB"
+              f" ({growth * 100:+.1f} %)  {verdict(abs(growth) <= 0.10 and statuses == [0])}")
     larger = [name for name, r in results.items() if r["png_size"] > r["pcx_size"]]
     print(f"  PNG files no larger than PCX files: {'none larger' if not larger else ', '.join(larger)}"
           f"  {verdict(not larger)}")
+    worst = max(svg_bytes / pcx_bytes for _, pcx_bytes, svg_bytes in examples)
+    print(f"  SVG of the examples <= 1.5x the PCX: {worst:6.3f}x at most  {verdict(worst <= 1.5)}")
 
 
 if __name__ == "__main__":

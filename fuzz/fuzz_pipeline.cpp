@@ -4,9 +4,12 @@
 // measured text; every scanline decodes to exactly bytesPerLine bytes with no run
 // crossing its end; there are heightDots of them; nothing follows the last one. When
 // the input asks for PNG as well, the same run writes a PNG picture too, which libpng's
-// reader must decode to the PCX picture's dots; a picture of 0 dots is 201 there.
+// reader must decode to the PCX picture's dots; a picture of 0 dots is 201 there. When
+// it asks for SVG, the document's rectangles, painted on its paper, must give the PCX
+// picture's dots, each dot covered at most once.
 //
-// Input: byte 0 bit 0 = the invert option, bit 1 = a PNG picture as well; bytes 1-2 =
+// Input: byte 0 bit 0 = the invert option, bit 1 = a PNG picture as well, bit 2 = an
+// SVG picture as well; bytes 1-2 =
 // the definition file's length (little endian, cut to what is there); then the
 // definition file; the rest is the text.
 #include <png.h>
@@ -16,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,6 +100,80 @@ void checkPngAgainst(const std::string& pngName, const std::vector<std::uint8_t>
         }
 }
 
+// A number of a path's data at at, moving past it.
+long readPathNumber(const std::string& text, std::size_t& at) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str() + at, &end, 10);
+    FUZZ_CHECK(end != text.c_str() + at, "no number at %zu of the SVG document", at);
+    at = static_cast<std::size_t>(end - text.c_str());
+    return value;
+}
+
+void expectAt(const std::string& text, std::size_t& at, char c) {
+    FUZZ_CHECK(at < text.size() && text[at] == c, "'%c' expected at %zu of the SVG document", c, at);
+    ++at;
+}
+
+// The SVG picture painted: the paper rectangle's colour everywhere, then each path's
+// rectangles ("m dx dy h w v h h -w", the pen starting at 0 0 in each path) in the other
+// colour; each dot is covered at most once and must then hold the PCX picture's dot.
+void checkSvgAgainst(const std::string& svgName, const std::vector<std::uint8_t>& pcxLines, unsigned widthDots,
+                     unsigned heightDots) {
+    std::ifstream in(svgName, std::ios::binary);
+    const std::string svg{std::istreambuf_iterator<char>(in), {}};
+    char start[200];
+    std::snprintf(start, sizeof start,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%upx\" height=\"%upx\" "
+                  "viewBox=\"0 0 %u %u\" shape-rendering=\"crispEdges\">\n<rect width=\"%u\" height=\"%u\" fill=\"#",
+                  widthDots, heightDots, widthDots, heightDots, widthDots, heightDots);
+    FUZZ_CHECK(svg.compare(0, std::strlen(start), start) == 0, "the SVG document starts %.200s", svg.c_str());
+    std::size_t at = std::strlen(start);
+    const std::string paper = svg.substr(at, 3), ink = paper == "fff" ? "000" : "fff";
+    FUZZ_CHECK(paper == "fff" || paper == "000", "paper #%s", paper.c_str());
+    const bool inkWhite = ink == "fff";
+    at += 7;  // fff"/> and the line end
+    std::vector<std::uint8_t> covered(std::size_t{widthDots} * heightDots, 0);
+    const std::string pathStart = "\n<path fill=\"#" + ink + "\" d=\"";
+    for (;;) {
+        if (svg.compare(at, 7, "</svg>\n") == 0 && at + 7 == svg.size()) break;
+        FUZZ_CHECK(svg.compare(at - 1, pathStart.size(), pathStart) == 0, "no path at %zu of the SVG document", at);
+        at += pathStart.size() - 1;
+        long x = 0, y = 0;
+        while (at < svg.size() && svg[at] != '"') {
+            expectAt(svg, at, 'm');
+            x += readPathNumber(svg, at);
+            if (at < svg.size() && svg[at] == ' ') ++at;
+            y += readPathNumber(svg, at);
+            expectAt(svg, at, 'h');
+            const long w = readPathNumber(svg, at);
+            expectAt(svg, at, 'v');
+            const long h = readPathNumber(svg, at);
+            expectAt(svg, at, 'h');
+            FUZZ_CHECK(readPathNumber(svg, at) == -w, "a rectangle that does not close");
+            FUZZ_CHECK(w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= long(widthDots) && y + h <= long(heightDots),
+                       "the rectangle %ld x %ld at %ld, %ld", w, h, x, y);
+            for (long row = y; row < y + h; ++row)
+                for (long column = x; column < x + w; ++column) {
+                    std::uint8_t& dot = covered[std::size_t(row) * widthDots + std::size_t(column)];
+                    FUZZ_CHECK(dot == 0, "dot %ld, %ld covered twice", column, row);
+                    dot = 1;
+                }
+            y += h;
+        }
+        expectAt(svg, at, '"');
+        expectAt(svg, at, '/');
+        expectAt(svg, at, '>');
+        expectAt(svg, at, '\n');
+    }
+    const unsigned bytesPerLine = (widthDots + 7) / 8;
+    for (unsigned y = 0; y < heightDots; ++y)
+        for (unsigned x = 0; x < widthDots; ++x) {
+            const bool white = (pcxLines[std::size_t{y} * bytesPerLine + x / 8] >> (7 - x % 8) & 1) != 0;
+            const bool shownWhite = covered[std::size_t{y} * widthDots + x] != 0 ? inkWhite : !inkWhite;
+            FUZZ_CHECK(shownWhite == white, "SVG dot %u, %u differs", x, y);
+        }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -112,14 +190,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) return 0;
     const bool invert = (data[0] & 1) != 0;
     const bool png = (data[0] & 2) != 0;
+    const bool svg = (data[0] & 4) != 0;
     std::size_t defSize = word(std::vector<std::uint8_t>(data + 1, data + 3), 0);
     if (defSize > size - 3) defSize = size - 3;
     const std::string defName = folder + "/f.def", textName = folder + "/t.txt", pcxName = folder + "/o.pcx";
-    const std::string pngName = folder + "/o.png";
+    const std::string pngName = folder + "/o.png", svgName = folder + "/o.svg";
     writeFile(defName, data + 3, defSize);
     writeFile(textName, data + 3 + defSize, size - 3 - defSize);
     std::remove(pcxName.c_str());
     std::remove(pngName.c_str());
+    std::remove(svgName.c_str());
     OpenedFilesCloser closer;
 
     CellFont font;
@@ -176,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 value = file[pos++];
             }
             decoded += count;
-            if (png) lines.insert(lines.end(), count, value);
+            if (png || svg) lines.insert(lines.end(), count, value);
             FUZZ_CHECK(decoded <= bytesPerLine, "a run crosses the end of scanline %u (%u of %u)", line, decoded,
                        bytesPerLine);
         }
@@ -192,6 +272,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(pngStatus == 0 || pngStatus == 203, "the PNG run ended with %d", pngStatus);
             if (pngStatus == 0) checkPngAgainst(pngName, lines, widthDots, heightDots);
         }
+    }
+    if (svg) {
+        const int svgStatus = runOn(textName, svgName, defName, invert);
+        FUZZ_CHECK(svgStatus == 0 || svgStatus == 203, "the SVG run ended with %d", svgStatus);
+        if (svgStatus == 0) checkSvgAgainst(svgName, lines, widthDots, heightDots);
     }
     return 0;
 }

@@ -52,9 +52,10 @@ def main():
     for i, definition in enumerate(DEFS[:6]):
         for j, text in enumerate(TEXTS):
             if (i + j) % 2 == 0 or j == 0:
-                # Byte 0: bit 0 inverts, bit 1 writes a PNG picture as well.
+                # Byte 0: bit 0 inverts, bit 1 writes a PNG picture as well, bit 2 an SVG.
                 write("pipeline", f"def{i}-text{j}",
-                      bytes([(i & 1) | (j & 2)]) + struct.pack("<H", len(definition)) + definition + text)
+                      bytes([(i & 1) | (j & 2) | (4 if j % 3 == 1 else 0)])
+                      + struct.pack("<H", len(definition)) + definition + text)
     for invert in (0, 1):
         write("cell_font", f"deflf-invert{invert}", bytes([invert]) + LF_WORKED)
     for j, text in enumerate(TEXTS):

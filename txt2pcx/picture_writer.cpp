@@ -22,12 +22,15 @@ bool endsWithIgnoringCase(const std::string& name, const char* tail) {
 }  // namespace
 
 PictureFormat pictureFormatFor(const std::string& pictureName) {
-    return endsWithIgnoringCase(pictureName, ".png") ? PictureFormat::png : PictureFormat::pcx;
+    if (endsWithIgnoringCase(pictureName, ".png")) return PictureFormat::png;
+    if (endsWithIgnoringCase(pictureName, ".svg")) return PictureFormat::svg;
+    return PictureFormat::pcx;
 }
 
 void checkPictureSize(PictureFormat format, const ImageDescription& image) {
     switch (format) {
-    case PictureFormat::pcx: return;
+    case PictureFormat::pcx:
+    case PictureFormat::svg: return;  // a document of 0 dots either way is valid SVG, and empty
     case PictureFormat::png:
         if (!pngCanHold(image)) raiseFatalError(rangeError);
         return;
@@ -39,6 +42,7 @@ void openPicture(PictureWriter& picture, const std::string& pictureName, const s
     switch (picture.format) {
     case PictureFormat::pcx: picture.pcx.open(pictureName, textName, image); return;
     case PictureFormat::png: picture.png.open(pictureName, textName, image); return;
+    case PictureFormat::svg: picture.svg.open(pictureName, textName, image); return;
     }
 }
 
@@ -46,6 +50,7 @@ void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uin
     switch (picture.format) {
     case PictureFormat::pcx: packer.packBandRow(row, picture.pcx); return;
     case PictureFormat::png: packer.packBandRow(row, picture.png); return;
+    case PictureFormat::svg: packer.packBandRow(row, picture.svg); return;
     }
 }
 
@@ -53,5 +58,6 @@ void closePicture(PictureWriter& picture) {
     switch (picture.format) {
     case PictureFormat::pcx: picture.pcx.close(); return;
     case PictureFormat::png: picture.png.close(); return;
+    case PictureFormat::svg: picture.svg.close(); return;
     }
 }

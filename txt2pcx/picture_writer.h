@@ -1,8 +1,9 @@
 // The picture file in the format its name asks for: PNG when the name ends in ".png" in
-// any case, PCX otherwise. Every writer takes the same ImageDescription and the same
-// scanline bytes from the packer; the driver picks the format, and each operation here
-// hands on to the one writer of that format. Another format is another enum value, its
-// writer's record below and one case in each switch of picture_writer.cpp.
+// any case, SVG when it ends in ".svg" in any case, PCX otherwise. Every writer takes the
+// same ImageDescription and the same scanline bytes from the packer; the driver picks the
+// format, and each operation here hands on to the one writer of that format. Another
+// format is another enum value, its writer's record below and one case in each switch of
+// picture_writer.cpp.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,10 +11,11 @@
 #include "image_description.h"
 #include "pcx_writer.h"
 #include "png_writer.h"
+#include "svg_writer.h"
 
 struct ScanlinePacker;
 
-enum class PictureFormat { pcx, png };
+enum class PictureFormat { pcx, png, svg };
 
 PictureFormat pictureFormatFor(const std::string& pictureName);
 
@@ -21,6 +23,7 @@ struct PictureWriter {
     PictureFormat format = PictureFormat::pcx;
     PcxWriter pcx;
     PngWriter png;
+    SvgWriter svg;
 };
 
 // An image the format cannot hold (a PNG of 0 dots either way) is FatalError 201, raised

@@ -368,6 +368,18 @@ class Rendering(unittest.TestCase):
                 self.assertEqual((host[0], host[2][:8]), (0, b"\x89PNG\r\n\x1a\n"))
                 self.assertEqual(exe, host)
 
+    def test_svg_pictures_of_the_examples(self):
+        examples = os.path.join(SOURCE_DIR, "examples")
+        for name in sorted(os.listdir(examples)):
+            if not name.endswith(".txt"):
+                continue
+            for extra in [(), ("/i",)]:
+                with self.subTest(example=name, extra=extra):
+                    host, exe = self.both(os.path.join(examples, name),
+                                          os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def"), *extra, picture=".svg")
+                    self.assertEqual((host[0], host[2][:5]), (0, b"<svg "))
+                    self.assertEqual(exe, host)
+
     def test_every_text_draws_the_same_in_its_four_forms(self):
         # Code page 437 or UTF-8, CR LF or LF: the same picture, and the host's.
         font = os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def")
@@ -408,6 +420,7 @@ class Rendering(unittest.TestCase):
         # A 64 KB tmpfs, mounted where the Wine server sees it too (the server, not the
         # program, may be the one that opens the file). The PNG picture's write fails
         # inside libpng's call of ours. Random strokes, so the PNG is larger than 64 KB.
+        # The SVG document's start (the svg and rect elements) is 186 bytes here.
         small = os.path.join(self.work, "small")
         os.makedirs(small)
         Mount(self, small, "-t", "tmpfs", "-o", "size=64k", "tmpfs")
@@ -415,7 +428,7 @@ class Rendering(unittest.TestCase):
         write(os.path.join(self.work, "t.txt"),
               b"".join(bytes(picker.choice(b"-|+ ") for _ in range(300)) + b"\r\n" for _ in range(300)))
         font = os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def")
-        for picture, header_size in ((".pcx", 128), (".png", 8)):
+        for picture, header_size in ((".pcx", 128), (".png", 8), (".svg", 186)):
             with self.subTest(picture=picture):
                 whole = os.path.join(self.work, "whole" + picture)
                 size_report = subprocess.run([HOST, "t.txt", whole, font], cwd=self.work, capture_output=True).stdout

@@ -11,4 +11,8 @@ struct ImageDescription {
     // is 76,500, which a 16-bit field keeps as 10,964.
     std::uint32_t hDotsPerInch = 0;
     std::uint32_t vDotsPerInch = 0;
+    // The dots the characters draw, 0 or 1: the value other than the paper's, which is
+    // the dot a cell that no glyph reaches shows at its top left. The shipped definition
+    // files have white paper (1), so their ink is 0; the invert option swaps both.
+    std::uint32_t inkDot = 1;
 };

@@ -6,7 +6,8 @@
 // from the writer (out.beginLine()), puts the scanline's bytes into it from the
 // rightmost to the leftmost (line.putByte(b), or line.putRepeated(b, n) for n equal
 // bytes), and hands it back (out.endLine(line)). The PCX writer's line state run-length
-// encodes the bytes as they come, the PNG writer's places them in its row.
+// encodes the bytes as they come, the PNG writer's places them in its row, the SVG
+// writer's finds the runs of ink in them.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -57,6 +57,17 @@ ImageDescription describeImage(const CanvasGeometry& geometry, const CellFont& f
     image.heightDots = geometry.heightDots;
     image.hDotsPerInch = font.pitch.hPitch * font.dotWidth * 20;
     image.vDotsPerInch = font.pitch.vPitch * font.dotHeight * 20;
+    // The paper: the leftmost dot of the first row of the set that a cell sum of 0
+    // draws, or of blankRow when that set has no rows. Rows have dotWidth dots, the
+    // leftmost at bit dotWidth - 1; with no dots at all the choice does not matter.
+    if (font.dotWidth > 0) {
+        const std::uint16_t set = font.codeMap[0];
+        const PatternRow first = set < font.patternSetTable.size() && !font.patternSetTable[set].rows.empty()
+                                     ? font.patternSetTable[set].rows[0]
+                                     : 0;
+        const PatternRow paperRow = first != 0 ? first : font.blankRow;
+        image.inkDot = 1 - ((paperRow >> (font.dotWidth - 1)) & 1u);
+    }
     return image;
 }
 

@@ -143,3 +143,31 @@ TEST(DescribeImage, SizeAndResolution) {
 }
 
 }  // namespace
+
+// The ink is the dot value other than the paper's, which is the top left dot that a
+// cell of sum 0 shows: its set's first row, or blankRow when that set has no rows.
+TEST(DescribeImage, TheInkIsTheValueOtherThanTheEmptyCellsTopLeftDot) {
+    struct InkCase {
+        const char* name;
+        std::vector<PatternRow> emptyCellRows;  // rows of the set of cell sum 0, ending in 0
+        PatternRow blankRow;
+        std::uint32_t inkDot;
+    };
+    const std::vector<InkCase> cases = {
+        {"white paper, as the shipped files", {0b1111, 0b1111, 0}, 0b1000, 0},
+        {"black paper", {0b1000, 0b1000, 0}, 0b1000, 1},
+        {"only the top left dot counts", {0b1011, 0b1111, 0}, 0b1000, 1},
+        {"a set without rows shows blankRow", {0}, 0b1000, 1},
+        {"a set without rows under invert", {0}, 0b1111, 0},
+    };
+    for (const InkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellFont font;
+        font.dotWidth = 3;
+        font.dotHeight = 2;
+        font.blankRow = c.blankRow;
+        font.patternSetTable = {PatternSet{{0b1000, 0}}, PatternSet{c.emptyCellRows}};
+        font.codeMap[0] = 1;
+        EXPECT_EQ(describeImage(CanvasGeometry{}, font).inkDot, c.inkDot);
+    }
+}

@@ -1,0 +1,247 @@
+"""txt2pcx end to end, SVG pictures: a picture name ending in ".svg" (any case) gives an
+SVG document that Python's XML reader parses, of the PCX picture's size, which
+rsvg-convert (librsvg) draws at scale 1 dot for dot as Pillow reads the PCX picture of
+the same text; with the PCX run's report, error lines and statuses."""
+import io
+import os
+import random
+import signal
+import subprocess
+import sys
+import time
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fault_support import HUGE_SIZE, HUGE_TEXT, huge_picture_font  # noqa: E402
+from support import SOURCE_DIR, TXT2PCX, install_program, read, report, run, scratch, write  # noqa: E402
+
+Image.MAX_IMAGE_PIXELS = None
+SVG = "{http://www.w3.org/2000/svg}"
+DEFINITION_FILES = [os.path.join(SOURCE_DIR, "txt2pcx", name) for name in ("txt2pcx.def", "square.def")]
+# Cells of 3 by 2 dots: '#' fills its cell with 1 dots, every other character draws 0s.
+BLOCK_FONT = b"#35 0 0 0 0 1\r\n'   '\r\n'   '\r\n> 0\r\n'###'\r\n'###'\r\n> 1 0\r\n"
+
+
+def pcx_dots(path):
+    """(width, height, one byte per dot: 1 white, 0 black) as Pillow reads the file."""
+    with Image.open(path) as image:
+        return image.size + (bytes(1 if v else 0 for v in image.convert("L").tobytes()),)
+
+
+def rsvg_dots(path):
+    """The document drawn by rsvg-convert at scale 1, as pcx_dots; a dot that is not
+    opaque black or white is 2, so that it never matches."""
+    drawn = subprocess.run(["rsvg-convert", "--format", "png", path], capture_output=True, check=True).stdout
+    with Image.open(io.BytesIO(drawn)) as image:
+        colours = {(0, 0, 0, 255): 0, (255, 255, 255, 255): 1}
+        return image.size + (bytes(colours.get(v, 2) for v in image.convert("RGBA").getdata()),)
+
+
+def parse(path):
+    """The root element; the document must be well-formed XML."""
+    return ElementTree.parse(path).getroot()
+
+
+class Pictures(unittest.TestCase):
+    """The SVG shows the PCX picture's dots."""
+
+    def setUp(self):
+        self.work = scratch(self)
+
+    def both(self, text, font, *extra):
+        """Renders text as o.pcx and as o.svg; checks that both runs report alike, that
+        the document is SVG of the picture's size and that rsvg-convert draws it as
+        Pillow reads the PCX file. Returns the document's root and its bytes."""
+        write(os.path.join(self.work, "t.txt"), text)
+        runs = {name: run(TXT2PCX, "t.txt", name, font, *extra, cwd=self.work) for name in ("o.pcx", "o.svg")}
+        self.assertEqual(runs["o.svg"], runs["o.pcx"])
+        self.assertEqual((runs["o.svg"][0], runs["o.svg"][2]), (0, b""))
+        svg = os.path.join(self.work, "o.svg")
+        root = parse(svg)
+        expected = pcx_dots(os.path.join(self.work, "o.pcx"))
+        width, height = expected[:2]
+        self.assertEqual(root.tag, SVG + "svg")
+        self.assertEqual((root.get("width"), root.get("height"), root.get("viewBox")),
+                         (f"{width}px", f"{height}px", f"0 0 {width} {height}"))
+        self.assertEqual(root.get("shape-rendering"), "crispEdges")
+        self.assertEqual(rsvg_dots(svg), expected)
+        return root, read(svg)
+
+    def test_the_examples_with_both_definition_files_with_and_without_invert(self):
+        # The path covers the characters' dots either way, so /i swaps the two colours
+        # and nothing else: the files have the same size.
+        examples = os.path.join(SOURCE_DIR, "examples")
+        names = sorted(name for name in os.listdir(examples) if name.endswith(".txt"))
+        self.assertTrue(names)
+        for name in names:
+            for font in DEFINITION_FILES:
+                with self.subTest(example=name, font=os.path.basename(font)):
+                    text = read(os.path.join(examples, name))
+                    plain, plain_bytes = self.both(text, font)
+                    inverted, inverted_bytes = self.both(text, font, "/i")
+                    self.assertEqual(len(inverted_bytes), len(plain_bytes))
+                    # The shipped files draw black on white paper.
+                    colours = lambda root: [element.get("fill") for element in root]
+                    self.assertEqual(set(colours(plain)), {"#fff", "#000"})
+                    self.assertEqual(colours(plain)[:2], ["#fff", "#000"])
+                    self.assertEqual(colours(inverted)[:2], ["#000", "#fff"])
+                    self.assertEqual(inverted_bytes.replace(b"#000", b"#---").replace(b"#fff", b"#000")
+                                     .replace(b"#---", b"#fff"), plain_bytes)
+
+    def test_every_cell_width_from_1_to_31_dots_with_an_empty_band(self):
+        # Lines 2 apart leave a band row of no glyph between them.
+        for width in range(1, 32):
+            with self.subTest(width=width):
+                font = write(os.path.join(self.work, "f.def"),
+                             b"% 1 2\r\n'" + b"*" * width + b"'\r\n' '\r\n> 0\r\n"
+                             b"#97 0 0 0 0 1\r\n'" + b"* " * (width // 2) + b"*" * (width % 2) + b"'\r\n'"
+                             + b"*" * width + b"'\r\n> 1 0\r\n")
+                self.both(b"ab a\r\n\r\nba\r\n", font)
+                self.both(b"ab a\r\n\r\nba\r\n", font, "/i")
+
+    def test_a_picture_20000_dots_wide(self):
+        # 5,000 cells of 4 dots: random cells, so that rectangles start and end anywhere.
+        font = write(os.path.join(self.work, "f.def"),
+                     b"#120 0 0 0 0 1\r\n'    '\r\n'    '\r\n> 0\r\n'#  #'\r\n' ## '\r\n> 1 0\r\n")
+        picker = random.Random(12)
+        text = b"\r\n".join(bytes(picker.choice(b"x ") for _ in range(5000)) for _ in range(3))
+        self.both(text, font)
+
+    def test_no_ink_all_ink_and_ink_at_the_first_and_last_dot(self):
+        # 3-dot cells, so that a line of 3 characters ends in fill dots that are not ink
+        # even under /i.
+        font = write(os.path.join(self.work, "block.def"), BLOCK_FONT)
+        rows = [("no ink", b"   \r\n   \r\n", 0), ("all ink", b"###\r\n###\r\n", 1),
+                ("the first and the last dot", b"# #\r\n  #\r\n#  \r\n", 1)]
+        for name, text, paths in rows:
+            for extra in [(), ("/i",)]:
+                with self.subTest(name, extra=extra):
+                    root, _ = self.both(text, font, *extra)
+                    self.assertEqual([element.tag for element in root], [SVG + "rect"] + [SVG + "path"] * paths)
+
+    def test_a_picture_of_no_dots_is_an_empty_document(self):
+        # A PNG cannot hold it (201); an SVG of width 0 is valid and shows nothing.
+        rows = [(b"'' '' > 0", report(2, 1, 0, 2, 0, 2), "0px", "2px"),
+                (b"#65 0 0 0 0 1", report(2, 1, 0, 0, 0, 0), "0px", "0px")]
+        for font, size_report, width, height in rows:
+            with self.subTest(font=font):
+                font = write(os.path.join(self.work, "zero.def"), font)
+                write(os.path.join(self.work, "a.txt"), b"AA")
+                self.assertEqual(run(TXT2PCX, "a.txt", "o.svg", font, cwd=self.work), (0, size_report, b""))
+                root = parse(os.path.join(self.work, "o.svg"))
+                self.assertEqual((root.get("width"), root.get("height")), (width, height))
+                self.assertEqual([element.tag for element in root], [SVG + "rect"])
+
+
+class Names(unittest.TestCase):
+    def test_which_names_give_svg(self):
+        work = scratch(self)
+        font = write(os.path.join(work, "f.def"), b"#45 0 0 0 0 1\r\n'  '\r\n> 0\r\n'##'\r\n> 1 0\r\n")
+        write(os.path.join(work, "plan.txt"), b"- -\r\n")
+        rows = [("plan.svg", "plan.svg", b"<svg "), ("plan.SVG", "plan.SVG", b"<svg "),
+                ("plan.sVg", "plan.sVg", b"<svg "), ("plan.svg.pcx", "plan.svg.pcx", b"\x0a\x05\x01\x01"),
+                ("plan.svgz", "plan.svgz", b"\x0a\x05\x01\x01"), ("plan", "plan.pcx", b"\x0a\x05\x01\x01")]
+        for name, written, magic in rows:
+            with self.subTest(name=name):
+                self.assertEqual(run(TXT2PCX, "plan", name, font, cwd=work), (0, report(3, 1, 2, 1, 6, 1), b""))
+                self.assertEqual(read(os.path.join(work, written))[:len(magic)], magic)
+                os.remove(os.path.join(work, written))
+
+
+def as_nobody():
+    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+
+
+class Failures(unittest.TestCase):
+    def setUp(self):
+        self.work = scratch(self)
+        # Cells of 2 by 2 dots; '-' is a full cell.
+        self.font = write(os.path.join(self.work, "f.def"),
+                          b"#45 0 0 0 0 1\r\n'  '\r\n'  '\r\n> 0\r\n'##'\r\n'# '\r\n> 1 0\r\n")
+        write(os.path.join(self.work, "t.txt"), b"--\r\n-\r\n")
+        self.report = report(2, 2, 2, 2, 4, 4)
+
+    def run_here(self, picture, program=TXT2PCX, prefix=(), text="t.txt", font=None):
+        return run(*prefix, program, text, picture, font or self.font, cwd=self.work)
+
+    def test_files_that_cannot_be_written(self):
+        os.symlink("/dev/full", os.path.join(self.work, "full.svg"))
+        write(os.path.join(self.work, "t.svg"), b"-\r\n")
+        rows = [("missing/o.svg", 3, b"Path not found"),
+                ("full.svg", 101, b"Disk write error")]    # the document's start finds no room
+        for picture, code, message in rows:
+            with self.subTest(picture=picture):
+                self.assertEqual(self.run_here(picture),
+                                 (code, self.report + b"Filename: '%s'. %s.\r\n" % (picture.encode(), message), b""))
+        # The text itself as the picture, or the definition file: refused before either
+        # is truncated.
+        self.assertEqual(self.run_here("t.svg", text="t.svg"),
+                         (5, report(1, 1, 2, 2, 2, 2) + b"Filename: 't.svg'. File access denied.\r\n", b""))
+        self.assertEqual(read(os.path.join(self.work, "t.svg")), b"-\r\n")
+        definition = write(os.path.join(self.work, "f.svg"), read(self.font))
+        self.assertEqual(self.run_here("f.svg", font=definition),
+                         (5, self.report + b"Filename: 'f.svg'. File access denied.\r\n", b""))
+        self.assertEqual(read(definition), read(self.font))
+        self.assertFalse(os.path.exists(os.path.join(self.work, "missing")))
+
+    def test_a_read_only_file_is_left_as_it_was(self):
+        program = install_program(os.path.join(self.work, "bin"))
+        locked = write(os.path.join(self.work, "locked.svg"), b"keep me")
+        os.chmod(locked, 0o444)
+        self.assertEqual(self.run_here("locked.svg", program=program, prefix=as_nobody()),
+                         (5, self.report + b"Filename: 'locked.svg'. File access denied.\r\n", b""))
+        self.assertEqual(read(locked), b"keep me")
+
+    def test_a_disk_that_fills_while_the_picture_is_written(self):
+        # A 64 KB tmpfs in a mount namespace of its own; the partial file is copied out
+        # before the namespace goes. Random strokes on 300 lines: over a megabyte of SVG.
+        os.makedirs(os.path.join(self.work, "small"))
+        mount = "mount -t tmpfs -o size=64k tmpfs small 2>/dev/null || exit 222; "
+        probe = subprocess.run(["unshare", "--mount", "sh", "-c", mount + "exit 0"], cwd=self.work,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if probe.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here")
+        picker = random.Random(5)
+        write(os.path.join(self.work, "t.txt"),
+              b"".join(bytes(picker.choice(b"-|+ ") for _ in range(300)) + b"\r\n" for _ in range(300)))
+        font = DEFINITION_FILES[0]
+        script = mount + '"$0" t.txt small/o.svg "$1"; status=$?; cp small/o.svg partial.svg; exit $status'
+        done = subprocess.run(["unshare", "--mount", "sh", "-c", script, TXT2PCX, font], cwd=self.work,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        size_report = report(300, 300, 16, 16, 4832, 4832)
+        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                         (101, size_report + b"Filename: 'small/o.svg'. Disk write error.\r\n", b""))
+        self.assertEqual(self.run_here("whole.svg", font=font), (0, size_report, b""))
+        partial, whole = read(os.path.join(self.work, "partial.svg")), read(os.path.join(self.work, "whole.svg"))
+        # What was written before the disk filled stays: a prefix of the whole picture.
+        self.assertGreater(len(whole), 65536)
+        self.assertTrue(whole.index(b"<path") < len(partial) <= 65536)
+        self.assertEqual(partial, whole[:len(partial)])
+
+    def test_ctrl_c_during_a_long_render(self):
+        program = install_program(os.path.join(self.work, "bin"))
+        font = write(os.path.join(self.work, "huge.def"), huge_picture_font())
+        write(os.path.join(self.work, "plan.txt"), HUGE_TEXT)
+        svg = os.path.join(self.work, "out.svg")
+        process = subprocess.Popen([program, "plan.txt", "out.svg", font], cwd=self.work,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # The picture is mostly paper, so its document is small: the start of it, written
+        # when the file is made, is what shows that the drawing pass is under way.
+        deadline = time.monotonic() + 60
+        while not (os.path.exists(svg) and os.path.getsize(svg) > 0):
+            self.assertIsNone(process.poll(), "the render ended before it could be interrupted")
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.001)
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=10)
+        self.assertEqual((process.returncode, err), (255, b""))
+        # No message: at most the size report, which a buffered standard output may lose.
+        self.assertIn(out, (b"", report(17, 8, 15, 31, *HUGE_SIZE)))
+        self.assertEqual(read(svg)[:5], b"<svg ")
+
+
+if __name__ == "__main__":
+    unittest.main()
