@@ -10,9 +10,9 @@
 -- what makes it, so an unchanged diagram is not drawn again. A diagram the program
 -- refuses stays a code block, with a warning on standard error.
 
--- The program writes PNG now. Once it writes SVG, make this true: HTML outputs then
--- take SVG by default.
-local SVG_FOR_HTML = false
+-- HTML outputs take SVG by default, which stays sharp at every zoom; false draws PNG
+-- everywhere (for a txt2pcx older than its SVG writer).
+local SVG_FOR_HTML = true
 
 local picture_dir = "txt2pcx-images"
 

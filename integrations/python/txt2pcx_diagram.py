@@ -7,9 +7,9 @@ import shutil
 import subprocess
 import tempfile
 
-# The program writes PNG now. Once it writes SVG, make this True: HTML pages then take
-# SVG by default.
-SVG_FOR_HTML = False
+# HTML pages take SVG by default, which stays sharp at every zoom; False draws PNG
+# everywhere (for a txt2pcx older than its SVG writer).
+SVG_FOR_HTML = True
 FORMATS = ("png", "svg")
 
 

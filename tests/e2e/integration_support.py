@@ -25,6 +25,11 @@ class Diagram:
         self.format = format
 
     @property
+    def html_format(self):
+        """The picture's format in an HTML page: SVG unless the block asks for PNG."""
+        return self.format or "svg"
+
+    @property
     def first_line(self):
         return self.text.split("\n", 1)[0]
 
@@ -42,10 +47,11 @@ class Diagram:
         return options
 
 
-# The default definition file, square with invert, and a UTF-8 box (LF line ends, as
-# every document tool hands its blocks on).
+# The default definition file (as PNG, which HTML takes as SVG by default), square with
+# invert, and a UTF-8 box (LF line ends, as every document tool hands its blocks on).
 DIAGRAMS = [
-    Diagram("+-------+     +------+\n| start |---->| stop |\n+-------+     +------+"),
+    Diagram("+-------+     +------+\n| start |---->| stop |\n+-------+     +------+",
+            format="png"),
     Diagram(" /\\\n/  \\\n\\  /\n \\/  -+-", definition="square", invert=True,
             alt="A diamond, white on black"),
     Diagram("┌──────┬───┐\n│ Grüß │ Θ │\n└──────┴───┘", alt="A UTF-8 box"),

@@ -57,6 +57,9 @@ class MarkdownFenceTest(unittest.TestCase, PictureChecks):
         warnings, page = mkdocs_build(self.folder, self.page)
         self.assertPicturesOf(DIAGRAMS, [data_uri_bytes(image["src"]) for image in page.images],
                               self.folder)
+        self.assertEqual([image["src"].split(";")[0] for image in page.images],
+                         ["data:image/png" if d.html_format == "png" else "data:image/svg+xml"
+                          for d in DIAGRAMS])
         self.assertEqual([image["alt"] for image in page.images],
                          [DIAGRAMS[0].first_line, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
         self.assertEqual(page.code_blocks, [TOO_WIDE.text])
@@ -115,7 +118,7 @@ class HostileOptionsTest(unittest.TestCase, PictureChecks):
         written = [path for path in file_times(folder) if not path.startswith(("site/", "docs/"))]
         self.assertEqual(sorted(written)[0], "mkdocs.yml")
         self.assertEqual(len(written), 2)
-        self.assertRegex(sorted(written)[1], r"^txt2pcx-cache/[0-9a-f]{40}\.png$")
+        self.assertRegex(sorted(written)[1], r"^txt2pcx-cache/[0-9a-f]{40}\.svg$")
         self.assertEqual(sorted(file_times(os.path.join(folder, "docs"))), ["guide/diagrams.md"])
 
 

@@ -48,8 +48,8 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
         warnings, page = self.build()
         self.assertPicturesOf(DIAGRAMS, [read(os.path.join(self.folder, image["src"]))
                                          for image in page.images], self.folder)
-        for image in page.images:
-            self.assertRegex(image["src"], r"^txt2pcx-images/[0-9a-f]{40}\.png$")
+        for diagram, image in zip(DIAGRAMS, page.images):
+            self.assertRegex(image["src"], r"^txt2pcx-images/[0-9a-f]{40}\.%s$" % diagram.html_format)
         self.assertEqual([image["alt"] for image in page.images],
                          [DIAGRAMS[0].first_line, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
         self.assertEqual(page.code_blocks, [TOO_WIDE.text])
@@ -132,7 +132,7 @@ class HostileAttributesTest(unittest.TestCase, PictureChecks):
         written = sorted(file_times(top))
         self.assertEqual(written[:2], ["a/b/doc.html", "a/b/doc.md"])
         self.assertEqual(len(written), 3)
-        self.assertRegex(written[2], r"^a/b/txt2pcx-images/[0-9a-f]{40}\.png$")
+        self.assertRegex(written[2], r"^a/b/txt2pcx-images/[0-9a-f]{40}\.svg$")
 
 
 if __name__ == "__main__":

@@ -75,6 +75,8 @@ class SphinxExtensionTest(unittest.TestCase, PictureChecks):
                                          for image in page.images], self.folder)
         self.assertEqual([image["alt"] for image in page.images],
                          [DIAGRAMS[0].first_line, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
+        self.assertEqual([image["src"].rsplit(".", 1)[1] for image in page.images],
+                         [diagram.html_format for diagram in DIAGRAMS])
         self.assertEqual(page.code_blocks, [TOO_WIDE.text + "\n"])
         self.assertWarned(warnings, os.path.join("guide", "diagrams.rst"), TOO_WIDE, TOO_WIDE_LINE)
 
@@ -107,7 +109,8 @@ class SphinxExtensionTest(unittest.TestCase, PictureChecks):
     def test_a_fresh_read_draws_nothing(self):
         self.build("html")
         pictures = file_times(self.pictures)
-        self.assertEqual(len(pictures), len(DIAGRAMS))
+        # SVG for HTML is kept with its PNG, for LaTeX.
+        self.assertEqual(len(pictures), sum(1 if d.html_format == "png" else 2 for d in DIAGRAMS))
         self.build("html", "-E")
         self.assertEqual(file_times(self.pictures), pictures)
 
@@ -154,9 +157,10 @@ class HostileOptionsTest(unittest.TestCase, PictureChecks):
             ("$(touch text)", "/src/i.def'. File not found."),
             ("bad format", 'format= is png or svg, not "gif"')])
         written = [path for path in file_times(folder) if not path.startswith(("html/", "src/"))]
-        pictures = [path for path in written if path.startswith("doctrees/txt2pcx-images/")]
-        self.assertEqual(len(pictures), 1)
+        pictures = sorted(path for path in written if path.startswith("doctrees/txt2pcx-images/"))
+        self.assertEqual(len(pictures), 2)
         self.assertRegex(pictures[0], r"/[0-9a-f]{40}\.png$")
+        self.assertEqual(pictures[1], pictures[0][:-len("png")] + "svg")
         self.assertEqual(sorted(file_times(os.path.join(folder, "src"))),
                          ["conf.py", "guide/diagrams.rst", "index.rst"])
 
