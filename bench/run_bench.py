@@ -5,6 +5,10 @@
 # unless a tool fails or txt2pcx's image differs from the proxy's.
 #
 #   run_bench.py --txt2pcx BIN --proxy BIN --work DIR [--runs-scale F] [--only a,b,c]
+#                [--shipped FILE.def ...]
+#
+# --shipped: also time txt2pcx on (a) and (b) with each of these definition files (the
+# ones users run), beside the 8x8 benchmark file.
 import argparse
 import os
 import shutil
@@ -186,6 +190,33 @@ def definition_memory(args, work):
     os.remove(os.path.join(work, "hostile.def"))
 
 
+def shipped_files(args, work, names):
+    """txt2pcx on (a) and (b) with the shipped definition files: median time, peak RSS
+    and picture size, against the 8x8 benchmark file timed in the same loop."""
+    chosen = [name for name in ("a", "b") if name in names]
+    if not args.shipped or not chosen:
+        return
+    print("txt2pcx with the shipped definition files")
+    print(f"    {'workload':<10}{'definition file':<18}{'picture (dots)':>20}{'median':>13}"
+          f"{'runs':>6}{'peak RSS':>12}{'/ 8x8 file':>12}")
+    for name in chosen:
+        reference = None
+        for path in [os.path.join(work, "vga8.def")] + [os.path.abspath(p) for p in args.shipped]:
+            runs = max(1, round(RUNS[name][0] * args.runs_scale))
+            done = subprocess.run([args.txt2pcx, f"{name}.txt", "null.pcx", path], cwd=work,
+                                  capture_output=True)
+            if done.returncode != 0:
+                sys.exit(f"txt2pcx failed on {name} with {path}: {done.returncode}")
+            size = done.stdout.decode().split("\r\n")[2].split()[2:4]
+            median, peak = median_run(runs, [[args.txt2pcx, f"{name}.txt", "null.pcx", path]],
+                                      None, work, f"txt2pcx {name} {path}")
+            reference = reference or median
+            ratio = median / reference
+            print(f"    ({name}){'':<6}{os.path.basename(path):<18}{' x '.join(size):>20}"
+                  f"{fmt_seconds(median)}{runs:>6}{peak / 1024:9.1f} MB{ratio:11.2f}x", flush=True)
+    print()
+
+
 def zero_dot_pictures(args, work):
     """Pictures with no dots: cells 0 dots wide (31 rows of nothing) or 0 dots high, both
     pitches 255 and an extent of -90..90, so a few lines of 255 characters make a canvas of
@@ -216,6 +247,7 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--only", default="a,b,c")
     parser.add_argument("--runs-scale", type=float, default=1.0)
+    parser.add_argument("--shipped", nargs="*", default=[])
     args = parser.parse_args()
     args.txt2pcx = os.path.abspath(args.txt2pcx)
     args.proxy = os.path.abspath(args.proxy)
@@ -280,6 +312,7 @@ def main():
         print(f"    txt2pcx / proxy whole = {ours[0] / proxy[0]:.2f}x, "
               f"txt2pcx / proxy encode+write = {ours[0] / proxy[1]:.2f}x\n", flush=True)
 
+    shipped_files(args, work, names)
     examples = example_sizes(args, work)
     print("\nthe shipped examples, PCX and SVG files")
     for label, pcx_bytes, svg_bytes in examples:

@@ -12,18 +12,12 @@ set(PACKAGE_BUILD ${CMAKE_BINARY_DIR}/package)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# The generator is a Python program with its tables beside it; bin/txt2pcx-mkdef starts
-# it from there with Debian's interpreter and no byte-code cache (which would be left
-# behind on removal).
-if(EXISTS ${PROJECT_SOURCE_DIR}/tools/txt2pcx-mkdef)
-  set(MKDEF_SCRIPT ${PROJECT_SOURCE_DIR}/tools/txt2pcx-mkdef)
-else()
-  set(MKDEF_SCRIPT ${PROJECT_SOURCE_DIR}/tools/make_deffile.py)
-endif()
+# The generator is one Python program; bin/txt2pcx-mkdef starts it from
+# share/txt2pcx/mkdef/ with Debian's interpreter and no byte-code cache (which would be
+# left behind on removal).
+set(MKDEF_SCRIPT ${PROJECT_SOURCE_DIR}/tools/make_deffile.py)
 get_filename_component(MKDEF_SCRIPT_NAME ${MKDEF_SCRIPT} NAME)
-file(GLOB MKDEF_MODULES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/deffile/*.py)
 install(PROGRAMS ${MKDEF_SCRIPT} DESTINATION share/txt2pcx/mkdef)
-install(FILES ${MKDEF_MODULES} DESTINATION share/txt2pcx/mkdef/deffile)
 configure_file(${PACKAGE_FILES}/txt2pcx-mkdef.in ${PACKAGE_BUILD}/txt2pcx-mkdef @ONLY)
 install(PROGRAMS ${PACKAGE_BUILD}/txt2pcx-mkdef DESTINATION bin)
 
@@ -35,7 +29,8 @@ add_custom_command(OUTPUT ${PACKAGE_BUILD}/changelog.gz
   DEPENDS ${PACKAGE_BUILD}/changelog VERBATIM)
 add_custom_target(package_documents ALL DEPENDS ${PACKAGE_BUILD}/changelog.gz)
 install(FILES ${PACKAGE_FILES}/copyright ${PACKAGE_BUILD}/changelog.gz DESTINATION share/doc/txt2pcx)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/fonts/LICENSE DESTINATION share/doc/txt2pcx/fonts)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/fonts/LICENSE ${PROJECT_SOURCE_DIR}/docs/fonts/OFL-Terminus.txt
+  DESTINATION share/doc/txt2pcx/fonts)
 install(FILES ${PACKAGE_FILES}/lintian-overrides DESTINATION share/lintian/overrides
   RENAME txt2pcx)
 
@@ -49,8 +44,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
 # The libraries come from dpkg-shlibdeps on the installed programs (txt2pcx is static,
-# glyphfont is not); txt2pcx-mkdef is Python and reads the 8x8 console font, which
-# glyphfont loads too.
+# glyphfont is not); txt2pcx-mkdef is Python and reads the console fonts, whose 8x8
+# one glyphfont loads too.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, console-setup-linux")
 # The synopsis, then the extended description; CPack indents its lines and marks the

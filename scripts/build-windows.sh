@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-compiles txt2pcx.exe for 64-bit Windows with MinGW-w64 into build-windows/
-# (or the folder given): build-windows/txt2pcx/txt2pcx.exe, with txt2pcx.def and
-# square.def beside it. The .exe is linked statically (libpng and zlib too) and needs
-# no DLL.
+# (or the folder given): build-windows/txt2pcx/txt2pcx.exe, with txt2pcx.def,
+# square.def and term.def beside it. The .exe is linked statically (libpng and zlib too)
+# and needs no DLL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-windows}

@@ -1,63 +1,278 @@
 #!/usr/bin/python3
-"""Writes the definition files that ship with txt2pcx: txt2pcx.def (line corners and
-tees as diagonal strokes, as glyphfont shows them on screen) and square.def
-(square corners and straight tees).
+"""txt2pcx-mkdef: makes a txt2pcx definition file from a PSF console font.
 
-Usage:
-  make_deffile.py OUTDIR            write both files into OUTDIR
-  make_deffile.py --check FILE...   parse files back and test their ranges and joins
-  make_deffile.py --preview DEF TEXT OUT.pbm
-                                    draw TEXT as txt2pcx would (for a quick look)
+Usage: txt2pcx-mkdef [--corners diagonal|square] [--scale N] FONT OUT.def
 
-Letter shapes come from the public-domain 8x8 console font Uni2-VGA8 of Debian's
-console-setup-linux package, every dot doubled; the line characters come from the
-tables in deffile/lines.py. Standard library only.
+FONT is a PSF1 or PSF2 console font, gzipped or not, with or without a Unicode table
+(without one, its first 256 glyphs are taken as code page 437). One character becomes
+one cell of the font's own size (times N with --scale), from 6 to 31 dots each way.
+Line characters are drawn by this program at the cell's centre and join their
+neighbours; letters keep the font's shapes. --corners diagonal (the default) draws the
+corners and tees of single box lines as diagonal strokes between the middles of the
+cell edges, as glyphfont shows them on screen; square draws them square.
 
-The code design (worked values in the file header written below): one character is
-one cell of 16 by 16 dots, pitch 1 by 1. A character that joins lines adds, besides
-its own code in the centre, a digit into each of its four neighbours: its state
-toward that neighbour (deffile/lines.py), 0..3 across a horizontal edge (to the cell
-above or below) and 0..2 across a vertical one. A cell's sum is therefore
-    144 * k  +  N + 4 S + 16 E + 48 W
-where k numbers the character's behaviour and N, S, E, W are the states of the
-neighbours toward it. 144 codes per character, k up to 226, so every sum stays below
+The shipped files are made with it (the test of the generator checks them):
+  txt2pcx-mkdef --scale 2 /usr/share/consolefonts/Uni2-VGA8.psf.gz txt2pcx/txt2pcx.def
+  txt2pcx-mkdef --corners square --scale 2 .../Uni2-VGA8.psf.gz txt2pcx/square.def
+  txt2pcx-mkdef /usr/share/consolefonts/Uni2-Terminus16.psf.gz txt2pcx/term.def
+
+Standard library only; this one file is the whole program.
+
+The code design (worked values in the header of every file it writes): a character
+that joins lines adds, besides its own code 81 k in its cell, a digit into each of its
+four neighbours, 0..2, which tells that neighbour how it meets their common edge. A
+cell's sum is therefore
+    81 k + N + 3 S + 9 E + 27 W
+where k numbers the character's behaviour and N, S, E, W are the digits from the
+neighbours on each side. 81 codes per character, k up to 403, so every sum stays below
 32767 and indexes the code map directly.
 """
 import gzip
+import math
 import os
 import struct
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'deffile'))
-import lines  # noqa: E402
-
-FONT_PATH = '/usr/share/consolefonts/Uni2-VGA8.psf.gz'
-SIZE = 16
+MIN_CELL, MAX_CELL = 6, 31
 PAPER, INK = '.', ' '          # pattern row characters: '.' is a 1 dot, ' ' a 0 dot
 DIRS = 'NESW'
-WEIGHT = {'N': 1, 'S': 4, 'E': 16, 'W': 48}
-CODES_PER_CHAR = 144
+CODES_PER_CHAR = 81
+# The weight of the digit arriving from each side of a cell.
+WEIGHT = {'N': 1, 'S': 3, 'E': 9, 'W': 27}
+
+# ---- how line characters join -------------------------------------------------------
+# Every character that takes part in joins has a state toward each of its four
+# neighbours (north, east, south, west):
+#   0  none: it never joins that side (letters, and most sides of an arrowhead);
+#   1  takes a branch: a line along the other axis may join it there ('-' above or
+#      below, '|' left or right, '+' on every side, the back of an arrowhead);
+#   2  reaches: its stroke ends at the middle of that cell edge;
+#   3  a slash's end at the top or bottom edge middle (only north and south).
+# Two neighbours are joined across their common edge when both states are 1 or more
+# and at least one of them is 2, or both are 3. So "--" joins (2, 2), "-|" joins
+# (2, 1), "||" side by side does not (1, 1), nor do two rows of dashes (1, 1), nor
+# "++" (1, 1); a slash joins a bar or a slash above or below it (3, 2 and 3, 3) but
+# not a dash (3, 1), so "n/a" written on a table border stays text.
+#
+# The digit a character sends across an edge is its state, except that across a
+# horizontal edge (to the cell above or below) the states 0 and 1 send the same 0:
+# the characters whose picture depends on the cell above or below ('-', '+', '/',
+# arrowheads: states 1 and 3) join only a 2 or a 3 there, and those that would join
+# a 1 there (bars, box lines, nodes: state 2) draw the same picture either way. So
+# 3 digits suffice on every side; build() checks that no picture depends on the
+# difference.
+VERTICAL_DIGIT = {0: 0, 1: 0, 2: 1, 3: 2}
+VERTICAL_STATE = {0: 0, 1: 2, 2: 3}           # the state a vertical digit stands for
+
+# Box characters of code page 437 as arms (north, east, south, west):
+# 0 no arm, 1 single line, 2 double line.
+BOX_ARMS = {
+    0xB3: (1, 0, 1, 0), 0xB4: (1, 0, 1, 1), 0xB5: (1, 0, 1, 2), 0xB6: (2, 0, 2, 1),
+    0xB7: (0, 0, 2, 1), 0xB8: (0, 0, 1, 2), 0xB9: (2, 0, 2, 2), 0xBA: (2, 0, 2, 0),
+    0xBB: (0, 0, 2, 2), 0xBC: (2, 0, 0, 2), 0xBD: (2, 0, 0, 1), 0xBE: (1, 0, 0, 2),
+    0xBF: (0, 0, 1, 1), 0xC0: (1, 1, 0, 0), 0xC1: (1, 1, 0, 1), 0xC2: (0, 1, 1, 1),
+    0xC3: (1, 1, 1, 0), 0xC4: (0, 1, 0, 1), 0xC5: (1, 1, 1, 1), 0xC6: (1, 2, 1, 0),
+    0xC7: (2, 1, 2, 0), 0xC8: (2, 2, 0, 0), 0xC9: (0, 2, 2, 0), 0xCA: (2, 2, 0, 2),
+    0xCB: (0, 2, 2, 2), 0xCC: (2, 2, 2, 0), 0xCD: (0, 2, 0, 2), 0xCE: (2, 2, 2, 2),
+    0xCF: (1, 2, 0, 2), 0xD0: (2, 1, 0, 1), 0xD1: (0, 2, 1, 2), 0xD2: (0, 1, 2, 1),
+    0xD3: (2, 1, 0, 0), 0xD4: (1, 2, 0, 0), 0xD5: (0, 2, 1, 0), 0xD6: (0, 1, 2, 0),
+    0xD7: (2, 1, 2, 1), 0xD8: (1, 2, 1, 2), 0xD9: (1, 0, 0, 1), 0xDA: (0, 1, 1, 0),
+}
+
+# Characters whose picture depends on their neighbours: kind and states (N, E, S, W).
+# hyphen: '-' joins along its row; a free end stops where a hyphen stops.
+# hline, vline: '─' and '│' (and '|') run to both edges and grow a branch toward a
+#   joined line of the other axis: the tee or cross that the picture needs.
+# plus: '+' draws only the arms toward joined neighbours; alone it is a plus sign.
+# slash, backslash: two diagonal strokes, each between two edge middles; a stroke is
+#   drawn when one of its ends is joined; a slash with no joined side keeps both.
+# arrow E/W/N/S: an arrowhead on a line that arrives from behind it; otherwise the
+#   ordinary character.
+DYNAMIC = {
+    ord('-'): ('hyphen', (1, 2, 1, 2)),
+    0xC4:     ('hline', (1, 2, 1, 2)),
+    ord('|'): ('vline', (2, 1, 2, 1)),
+    0xB3:     ('vline', (2, 1, 2, 1)),
+    ord('+'): ('plus', (1, 1, 1, 1)),
+    ord('/'): ('slash', (3, 2, 3, 2)),
+    ord('\\'): ('backslash', (3, 2, 3, 2)),
+    ord('>'): ('arrowE', (0, 0, 0, 1)),
+    ord('<'): ('arrowW', (0, 1, 0, 0)),
+    ord('^'): ('arrowN', (0, 0, 1, 0)),
+    ord('v'): ('arrowS', (1, 0, 0, 0)),
+}
+
+# The corners and tees that glyphfont's screen font draws as diagonal strokes between
+# edge middles, as unions of the four diagonal pieces (NW: top middle to left middle).
+# The diagonal-corner file uses these; the square-corner file draws them from BOX_ARMS.
+DIAGONAL_BOX = {
+    0xB4: ('NW', 'SW'), 0xBF: ('SW',), 0xC0: ('NE',), 0xC1: ('NW', 'NE'),
+    0xC2: ('SW', 'SE'), 0xC3: ('NE', 'SE'), 0xD9: ('NW',), 0xDA: ('SE',),
+}
+
+# Fixed symbols drawn by this program that lines may end on: states (N, E, S, W).
+SYMBOL_STATES = {
+    0xE9: (2, 2, 2, 2), 0xF0: (2, 2, 2, 2),        # ring and square with a hole: nodes
+    0x10: (0, 0, 0, 2), 0x11: (0, 2, 0, 0),        # triangles: a line meets the base
+    0x1E: (0, 0, 2, 0), 0x1F: (2, 0, 0, 0),
+    0x1A: (0, 0, 0, 2), 0x1B: (0, 2, 0, 0),        # arrows: a line meets the tail
+    0x18: (0, 0, 2, 0), 0x19: (2, 0, 0, 0),
+    0x1D: (0, 2, 0, 2),
+    0xDB: (0, 0, 0, 0),                            # the full block
+}
+
+# ---- code page 437 ---------------------------------------------------------------------
+# Codes 1 to 31 and 127 are pictures on the PC screen; Python's cp437 codec maps them to
+# control characters, so they are listed here.
+LOW_PICTURES = '☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼'
+# 13 and 26 end a line or the text, so a text can never show them; 0, 32 and 255 are
+# blank.
+NEVER_DRAWN = (0, 13, 26, 32, 255)
 
 
-# ---- bitmaps: 16 rows of 16 ink flags, row 0 at the top --------------------------
+def unicode_of(code):
+    if 1 <= code < 32:
+        return LOW_PICTURES[code - 1]
+    if code == 127:
+        return '⌂'
+    return bytes([code]).decode('cp437')
 
-def blank():
-    return [[0] * SIZE for _ in range(SIZE)]
+
+# ---- the font ------------------------------------------------------------------------
+
+class FontError(Exception):
+    pass
+
+
+def load_psf(path):
+    """A PSF1 or PSF2 console font: (width, height, {code page 437 code: rows}), each
+    glyph a list of rows of 0/1 dots."""
+    try:
+        with open(path, 'rb') as f:
+            data = f.read()
+    except OSError as e:
+        raise FontError('cannot read %s: %s' % (path, e.strerror))
+    if data[:2] == b'\x1f\x8b':
+        try:
+            data = gzip.decompress(data)
+        except (OSError, EOFError) as e:
+            raise FontError('%s: broken gzip data (%s)' % (path, e))
+    if data[:2] == b'\x36\x04' and len(data) >= 4:
+        mode, height = data[2], data[3]
+        width, start, count = 8, 4, 512 if mode & 1 else 256
+        size, has_table, utf8 = height, bool(mode & 6), False
+    elif data[:4] == b'\x72\xb5\x4a\x86' and len(data) >= 32:
+        _, start, flags, count, size, height, width = struct.unpack('<7I', data[4:32])
+        has_table, utf8 = bool(flags & 1), True
+    else:
+        raise FontError('%s is not a PSF1 or PSF2 console font' % path)
+    row_bytes = (width + 7) // 8
+    if width < 1 or height < 1 or size != row_bytes * height:
+        raise FontError('%s: a PSF font with a broken header' % path)
+    if start + count * size > len(data):
+        raise FontError('%s: the font file is cut short' % path)
+
+    def glyph(index):
+        rows = []
+        for y in range(height):
+            at = start + index * size + y * row_bytes
+            bits = int.from_bytes(data[at:at + row_bytes], 'big')
+            rows.append([bits >> (row_bytes * 8 - 1 - x) & 1 for x in range(width)])
+        return rows
+
+    index_of = {}                                  # character -> glyph index
+    if has_table:
+        pos = start + count * size
+        for index in range(count):
+            if utf8:
+                end = data.find(b'\xff', pos)
+                if end < 0:
+                    break
+                entry = data[pos:end].split(b'\xfe')[0]
+                pos = end + 1
+                for char in entry.decode('utf-8', 'replace'):
+                    index_of.setdefault(char, index)
+            else:
+                in_sequence = False
+                while pos + 1 < len(data):
+                    value, = struct.unpack('<H', data[pos:pos + 2])
+                    pos += 2
+                    if value == 0xFFFF:
+                        break
+                    if value == 0xFFFE:
+                        in_sequence = True     # sequences are not single characters
+                    elif not in_sequence:
+                        index_of.setdefault(chr(value), index)
+    elif count < 256:
+        raise FontError('%s has %d glyphs and no Unicode table: it cannot hold code '
+                        'page 437' % (path, count))
+    font = {}
+    for code in range(1, 256):
+        if has_table:
+            index = index_of.get(unicode_of(code))
+        else:
+            index = code
+        if index is not None:
+            rows = glyph(index)
+            if any(map(any, rows)) or code in NEVER_DRAWN:   # an empty glyph is no glyph
+                font[code] = rows
+    return width, height, font
+
+
+def scaled(rows, scale):
+    return [[dot for dot in row for _ in range(scale)] for row in rows for _ in range(scale)]
+
+
+# ---- the cell: bitmaps of W by H flags, row 0 at the top ----------------------------
+
+class Cell:
+    """The cell's size, the line weight and the bands that lines run in: a vertical
+    line fills the columns vband, a horizontal line the rows hband, each `weight`
+    dots across. Double lines are two rails of the same weight on either side of the
+    single line's place, which stays open between them."""
+
+    def __init__(self, width, height, font):
+        self.width, self.height = width, height
+        self.weight = line_weight(width, height, font)
+        w = self.weight
+        self.vband = ((width - w) // 2, (width - w) // 2 + w - 1)
+        self.hband = ((height - w) // 2, (height - w) // 2 + w - 1)
+        self.vdouble = (self.vband[0] - w, self.vband[1] + w)
+        self.hdouble = (self.hband[0] - w, self.hband[1] + w)
+
+    def blank(self):
+        return [[0] * self.width for _ in range(self.height)]
+
+
+def line_weight(width, height, font):
+    """One weight for horizontal and vertical strokes: the mean of the font's own two
+    strokes, the height of its '-' and the width of its '|', so that lines look as
+    heavy as the letters beside them (3 dots for the doubled 8x8 font, whose
+    horizontal bars are 2 dots and upright strokes 4; 1 for Terminus 8x16, 2 for
+    Terminus 12x24). A font without both characters gets an eighth of the cell's
+    smaller side."""
+    def inked(rows):
+        return sum(1 for row in rows if any(row))
+    hyphen, bar = font.get(ord('-')), font.get(ord('|'))
+    if hyphen and bar and inked(hyphen) and inked(bar):
+        across = max(sum(row) for row in bar)
+        return max(1, min(round((inked(hyphen) + across) / 2), min(width, height) // 4))
+    return max(1, round(min(width, height) / 8))
 
 
 def fill(g, cols, rows, value=1):
-    for y in range(rows[0], rows[1] + 1):
-        for x in range(cols[0], cols[1] + 1):
+    for y in range(max(0, rows[0]), min(len(g), rows[1] + 1)):
+        for x in range(max(0, cols[0]), min(len(g[0]), cols[1] + 1)):
             g[y][x] = value
     return g
 
 
-def union(*grids):
-    g = blank()
+def union(cell, *grids):
+    g = cell.blank()
     for h in grids:
-        for y in range(SIZE):
-            for x in range(SIZE):
-                g[y][x] |= h[y][x]
+        for y, row in enumerate(h):
+            for x, dot in enumerate(row):
+                g[y][x] |= dot
     return g
 
 
@@ -65,165 +280,341 @@ def freeze(g):
     return tuple(tuple(row) for row in g)
 
 
-def from_narrow(hex_rows):
-    """glyphfont's 8-dot rows, 16 of them: each dot becomes two dots side by side."""
-    g = blank()
-    for y, byte in enumerate(int(b, 16) for b in hex_rows.split()):
-        for x in range(8):
-            if byte >> (7 - x) & 1:
-                g[y][2 * x] = g[y][2 * x + 1] = 1
-    return g
-
-
-def from_font8(rows8):
-    """An 8x8 font glyph with every dot doubled both ways."""
-    g = blank()
-    for y, byte in enumerate(rows8):
-        for x in range(8):
-            if byte >> (7 - x) & 1:
-                fill(g, (2 * x, 2 * x + 1), (2 * y, 2 * y + 1))
-    return g
-
-
 def mirror(g):
     return [list(reversed(row)) for row in g]
-
-
-def transpose(g):
-    return [[g[x][y] for x in range(SIZE)] for y in range(SIZE)]
 
 
 def flip(g):
     return [list(row) for row in reversed(g)]
 
 
-# ---- strokes -----------------------------------------------------------------------
-# A single horizontal line fills rows 7-8, a single vertical line columns 6-9 (the
-# 8x8 screen font's one-dot rows and two-dot columns, doubled). Double lines are two
-# rails: rows 5-6 and 9-10, columns 3-6 and 9-12, with the single line's place between
-# them left open.
+def invert(g):
+    return [[1 - dot for dot in row] for row in g]
 
-def box(n, e, s, w):
+
+# ---- strokes --------------------------------------------------------------------------
+
+def box(cell, n, e, s, w):
     """A box-drawing character from its arms (0 none, 1 single, 2 double), square
     corners. Double arms are drawn as one thick band minus the open middle, so that
     their rails turn corners and stop at each other; single arms are drawn last and
     cross the open middle of a double line that they end on."""
-    g = blank()
+    g = cell.blank()
+    W, H, k = cell.width - 1, cell.height - 1, cell.weight
+    vb, hb = cell.vband, cell.hband
     # The rows that the horizontal arms cover and the columns of the vertical ones: an
     # arm of the other axis runs across them to their far side.
-    rows_h = (5, 10) if 2 in (e, w) else (7, 8)
-    cols_v = (3, 12) if 2 in (n, s) else (6, 9)
+    rows_h = cell.hdouble if 2 in (e, w) else hb
+    cols_v = cell.vdouble if 2 in (n, s) else vb
     if n == 2:
-        fill(g, (3, 12), (0, rows_h[1]))
+        fill(g, cell.vdouble, (0, rows_h[1]))
     if s == 2:
-        fill(g, (3, 12), (rows_h[0], 15))
+        fill(g, cell.vdouble, (rows_h[0], H))
     if e == 2:
-        fill(g, (cols_v[0], 15), (5, 10))
+        fill(g, (cols_v[0], W), cell.hdouble)
     if w == 2:
-        fill(g, (0, cols_v[1]), (5, 10))
+        fill(g, (0, cols_v[1]), cell.hdouble)
     if n == 2:
-        fill(g, (7, 8), (0, 8), 0)
+        fill(g, vb, (0, hb[1]), 0)
     if s == 2:
-        fill(g, (7, 8), (7, 15), 0)
+        fill(g, vb, (hb[0], H), 0)
     if e == 2:
-        fill(g, (7, 15), (7, 8), 0)
+        fill(g, (vb[0], W), hb, 0)
     if w == 2:
-        fill(g, (0, 8), (7, 8), 0)
+        fill(g, (0, vb[1]), hb, 0)
     through_h = e == 2 and w == 2
     through_v = n == 2 and s == 2
     if n == 1:
-        fill(g, (6, 9), (0, rows_h[0] + 1 if through_h else rows_h[1]))
+        fill(g, vb, (0, rows_h[0] + k - 1 if through_h else rows_h[1]))
     if s == 1:
-        fill(g, (6, 9), (rows_h[1] - 1 if through_h else rows_h[0], 15))
+        fill(g, vb, (rows_h[1] - k + 1 if through_h else rows_h[0], H))
     if e == 1:
-        fill(g, (cols_v[1] - 3 if through_v else cols_v[0], 15), (7, 8))
+        fill(g, (cols_v[1] - k + 1 if through_v else cols_v[0], W), hb)
     if w == 1:
-        fill(g, (0, cols_v[0] + 3 if through_v else cols_v[1]), (7, 8))
+        fill(g, (0, cols_v[0] + k - 1 if through_v else cols_v[1]), hb)
     return g
 
 
-def head_east(base=5):
-    """A filled arrowhead pointing east, tip at the right edge on the line's rows; its
-    half-height grows by one row every two columns back to the base column (6 rows at
-    column 5: rows 2 to 13)."""
-    g = blank()
-    for x in range(base, SIZE):
-        h = 1 + (SIZE - 1 - x) // 2
-        fill(g, (x, x), (8 - h, 7 + h))
+def slanted(cell, top, bottom, rows):
+    """A straight stroke of the cell's weight, measured across it, whose centre line
+    runs from the point `top` to the point `bottom` ((x, y) in dots, y growing down),
+    drawn in the rows `rows` (first, last). Each row gets the dots whose centres lie
+    within half the weight of the centre line, measured along the row; a row that would
+    touch the row before only at a corner is widened to meet it, so the stroke is one
+    piece whichever way the dots are followed."""
+    g = cell.blank()
+    (x0, y0), (x1, y1) = top, bottom
+    slope = (x1 - x0) / (y1 - y0)
+    half = cell.weight * math.sqrt(1 + slope * slope) / 2
+    previous = None
+    for y in range(rows[0], rows[1] + 1):
+        x = x0 + (y + 0.5 - y0) * slope
+        first = max(0, math.ceil(x - half - 0.5 - 1e-9))
+        last = min(cell.width - 1, math.floor(x + half - 0.5 + 1e-9))
+        if first > last:                       # too thin to hold a dot: the nearest
+            first = last = min(cell.width - 1, max(0, math.floor(x)))
+        if previous:
+            first = min(first, previous[1])
+            last = max(last, previous[0])
+        fill(g, (first, last), (y, y))
+        previous = (first, last)
     return g
 
 
-def arrow_east():
-    return union(fill(blank(), (0, 4), (7, 8)), head_east())
+def piece(cell, name):
+    """One of the four diagonal pieces that glyphfont's corners, tees and slashes are
+    made of: NW runs from the middle of the top edge to the middle of the left edge;
+    each ends in the line's band at both edges, so that it meets a straight line there."""
+    vertical, horizontal = name
+    cx = (cell.vband[0] + cell.vband[1] + 1) / 2
+    cy = (cell.hband[0] + cell.hband[1] + 1) / 2
+    ex = 0 if horizontal == 'W' else cell.width
+    if vertical == 'N':
+        g = slanted(cell, (cx, 0), (ex, cy), (0, cell.hband[1]))
+    else:
+        g = slanted(cell, (ex, cy), (cx, cell.height), (cell.hband[0], cell.height - 1))
+    edge = 0 if horizontal == 'W' else cell.width - 1
+    return fill(g, (edge, edge), cell.hband)
 
 
-def arrow_south():
-    # The transposed head is 4 dots wide where it meets the 4-dot vertical line.
-    return union(fill(blank(), (6, 9), (0, 4)), transpose(head_east()))
+def corner_slash(cell):
+    """'/' from corner to corner: diagonal neighbours touch at their common corner."""
+    return slanted(cell, (cell.width, 0), (0, cell.height), (0, cell.height - 1))
 
 
-def triangle_east():
+def head_east(cell):
+    """A filled arrowhead pointing east, tip at the right edge in the line's band; it
+    widens toward its base, 5/16 of the way in, to 5/16 of the cell's height above
+    and below the band."""
+    g = cell.blank()
+    W = cell.width
+    base = round(W * 5 / 16)
+    spread = round(cell.height * 5 / 16)
+    for x in range(base, W):
+        e = (W - 1 - x) * spread // max(1, W - 1 - base)
+        fill(g, (x, x), (cell.hband[0] - e, cell.hband[1] + e))
+    return g
+
+
+def head_south(cell):
+    g = cell.blank()
+    H = cell.height
+    base = round(H * 5 / 16)
+    spread = round(cell.width * 5 / 16)
+    for y in range(base, H):
+        e = (H - 1 - y) * spread // max(1, H - 1 - base)
+        fill(g, (cell.vband[0] - e, cell.vband[1] + e), (y, y))
+    return g
+
+
+def arrow_east(cell):
+    base = round(cell.width * 5 / 16)
+    return union(cell, fill(cell.blank(), (0, base - 1), cell.hband), head_east(cell))
+
+
+def arrow_south(cell):
+    base = round(cell.height * 5 / 16)
+    return union(cell, fill(cell.blank(), cell.vband, (0, base - 1)), head_south(cell))
+
+
+def triangle_east(cell):
     """A filled triangle with its base on the west edge, where a line meets it."""
-    g = blank()
-    for x in range(0, 13):
-        h = 7 - x // 2
-        fill(g, (x, x), (8 - h, 7 + h))
+    g = cell.blank()
+    length = round(cell.width * 13 / 16)
+    spread = round(cell.height * 6 / 16)
+    for x in range(length):
+        e = -(-(length - 1 - x) * spread // max(1, length - 1))
+        fill(g, (x, x), (cell.hband[0] - e, cell.hband[1] + e))
     return g
 
 
-def double_arrow():
-    g = fill(blank(), (4, 11), (7, 8))
-    for x in range(11, SIZE):
-        h = 1 + (SIZE - 1 - x)
-        fill(g, (x, x), (8 - h, 7 + h))
-        fill(g, (SIZE - 1 - x, SIZE - 1 - x), (8 - h, 7 + h))
+def triangle_south(cell):
+    """A filled triangle with its base on the north edge."""
+    g = cell.blank()
+    length = round(cell.height * 13 / 16)
+    spread = round(cell.width * 6 / 16)
+    for y in range(length):
+        e = -(-(length - 1 - y) * spread // max(1, length - 1))
+        fill(g, (cell.vband[0] - e, cell.vband[1] + e), (y, y))
     return g
 
 
-PIECES = {name: from_narrow(lines.NARROW_16[name]) for name in ('NW', 'NE', 'SW', 'SE')}
+def double_arrow(cell):
+    """↔: a shaft with a head at each end, both ends on the line. The heads are 5/16
+    of the cell long, at least 3 columns, and widen by at most a row a column, so that
+    a narrow cell does not draw them as bars."""
+    g = cell.blank()
+    W = cell.width
+    length = max(3, round(W * 5 / 16))
+    spread = min(round(cell.height * 4 / 16), length - 1)
+    fill(g, (0, W - 1), cell.hband)
+    for x in range(W - length, W):
+        e = (W - 1 - x) * spread // max(1, length - 1)
+        fill(g, (x, x), (cell.hband[0] - e, cell.hband[1] + e))
+        fill(g, (W - 1 - x, W - 1 - x), (cell.hband[0] - e, cell.hband[1] + e))
+    return g
 
 
-# ---- the font ----------------------------------------------------------------------
-
-def load_psf(path):
-    """A PSF1 or PSF2 console font with a Unicode table: {character: 8x8 rows}."""
-    data = gzip.open(path).read() if path.endswith('.gz') else open(path, 'rb').read()
-    if data[:2] == b'\x36\x04':
-        mode, height = data[2], data[3]
-        count = 512 if mode & 1 else 256
-        start, size = 4, height
-        table, unit = data[start + count * size:], 2
-        if not mode & 2:
-            raise SystemExit('font has no Unicode table: ' + path)
-    elif data[:4] == b'\x72\xb5\x4a\x86':
-        start, flags, count, size, height, width = struct.unpack('<6I', data[8:32])
-        table, unit = data[start + count * size:], 0
-        if width != 8 or not flags & 1:
-            raise SystemExit('need an 8-dot font with a Unicode table: ' + path)
-    else:
-        raise SystemExit('not a PSF font: ' + path)
-    if height != 8:
-        raise SystemExit('need an 8-row font: ' + path)
-    glyphs = [data[start + i * size:start + (i + 1) * size] for i in range(count)]
-    chars = {}
-    index = i = 0
-    if unit == 2:
-        while i + 1 < len(table) and index < count:
-            value, = struct.unpack('<H', table[i:i + 2])
-            i += 2
-            if value == 0xFFFF:
-                index += 1
-            elif value != 0xFFFE:
-                chars.setdefault(chr(value), glyphs[index])
-    else:
-        for entry in table.split(b'\xff')[:count]:
-            for ch in entry.split(b'\xfe')[0].decode('utf-8', 'replace'):
-                chars.setdefault(ch, glyphs[index])
-            index += 1
-    return chars
+def ring(cell, square=False):
+    """The two node symbols as glyphfont draws them, at the cell's size: a ring (0xE9),
+    a disc of the cell's shape with a disc of half its size cut out, and a full square
+    with the same hole (0xF0, square)."""
+    g = cell.blank()
+    W, H = cell.width, cell.height
+    for y in range(H):
+        for x in range(W):
+            r = math.hypot((x + 0.5 - W / 2) / (W / 2), (y + 0.5 - H / 2) / (H / 2))
+            g[y][x] = int(0.5 < r and (square or r <= 1.0))
+    return g
 
 
-# ---- characters ---------------------------------------------------------------------
+# ---- the program's own bitmaps --------------------------------------------------------
+# Characters that a font may lack, drawn on an 8 by 8 grid ('#' ink, row 0 the top of a
+# capital letter, row 7 the descender) and scaled to the font's letters. Code page 437
+# codes; every font that the shipped files come from lacks some of them, and the
+# Uni2-VGA, Uni2-Fixed and Terminus console fonts together lack no other.
+OWN_BITMAPS = {
+    0x01: ('.######.', '#......#', '#.#..#.#', '#......#', '#.####.#', '#..##..#',
+           '.######.', '........'),                                      # ☺
+    0x02: ('.######.', '########', '##.##.##', '########', '##....##', '###..###',
+           '.######.', '........'),                                      # ☻
+    0x0F: ('#..##..#', '.#.##.#.', '..####..', '###..###', '###..###', '..####..',
+           '.#.##.#.', '#..##..#'),                                      # ☼
+    0x12: ('...##...', '..####..', '.######.', '...##...', '...##...', '.######.',
+           '..####..', '...##...'),                                      # ↕
+    0x14: ('.#######', '##.##.##', '##.##.##', '.####.##', '...##.##', '...##.##',
+           '...##.##', '........'),                                      # ¶
+    0x17: ('...##...', '..####..', '.######.', '...##...', '.######.', '..####..',
+           '...##...', '########'),                                      # ↨
+    0x1C: ('........', '........', '##......', '##......', '##......', '#######.',
+           '........', '........'),                                      # ∟
+    0x7F: ('........', '...#....', '..###...', '.##.##..', '##...##.', '##...##.',
+           '#######.', '........'),                                      # ⌂
+    0xFC: ('#.###...', '.##.##..', '.##.##..', '.##.##..', '........', '........',
+           '........', '........'),                                      # ⁿ
+    0x03: ('.##.##..', '#######.', '#######.', '#######.', '.#####..', '..###...',
+           '...#....', '........'),                                      # ♥
+    0x05: ('...##...', '..####..', '.######.', '########', '########', '.#.##.#.',
+           '...##...', '..####..'),                                      # ♠
+    0x04: ('...#....', '..###...', '.#####..', '#######.', '.#####..', '..###...',
+           '...#....', '........'),                                      # ♦
+    0x06: ('...##...', '..####..', '...##...', '.######.', '########', '.#.##.#.',
+           '...##...', '..####..'),                                      # ♣
+    0x09: ('........', '..####..', '.##..##.', '.#....#.', '.#....#.', '.##..##.',
+           '..####..', '........'),                                      # ○
+    0x0B: ('....####', '.....###', '....##.#', '.####...', '##..##..', '##..##..',
+           '.####...', '........'),                                      # ♂
+    0x0C: ('.####...', '##..##..', '##..##..', '.####...', '..##....', '######..',
+           '..##....', '........'),                                      # ♀
+    0x0D: ('...####.', '...##.##', '...##...', '...##...', '.####...', '#####...',
+           '.###....', '........'),                                      # ♪
+    0x0E: ('..######', '..##..##', '..######', '..##..##', '..##.###', '###.####',
+           '###..##.', '........'),                                      # ♫
+    0x16: ('........', '........', '........', '........', '#######.', '#######.',
+           '#######.', '........'),                                      # ▬
+    0x9E: ('####....', '##.##...', '##.##.#.', '####.###', '##....#.', '##....#.',
+           '##.....#', '........'),                                      # ₧
+    0xEC: ('........', '........', '.######.', '##.##.##', '##.##.##', '.######.',
+           '........', '........'),                                      # ∞
+    0xEF: ('.####...', '##..##..', '##..##..', '##..##..', '##..##..', '##..##..',
+           '##..##..', '........'),                                      # ∩
+    0xA9: ('........', '........', '........', '######..', '##......', '##......',
+           '........', '........'),                                      # ⌐
+    0xE0: ('........', '........', '.###.##.', '##.###..', '##..##..', '##.###..',
+           '.###.##.', '........'),                                      # α
+    0xE2: ('#######.', '##...##.', '##......', '##......', '##......', '##......',
+           '####....', '........'),                                      # Γ
+    0xE3: ('........', '#######.', '.##.##..', '.##.##..', '.##.##..', '.##.##..',
+           '.##.##..', '........'),                                      # π
+    0xE4: ('#######.', '##...##.', '.##.....', '..##....', '.##.....', '##...##.',
+           '#######.', '........'),                                      # Σ
+    0xE5: ('........', '........', '.######.', '##.##...', '##.##...', '##.##...',
+           '.###....', '........'),                                      # σ
+    0xE7: ('........', '.###.##.', '##.###..', '...##...', '...##...', '...##...',
+           '...###..', '........'),                                      # τ
+    0xE8: ('######..', '..##....', '.####...', '##..##..', '##..##..', '.####...',
+           '..##....', '######..'),                                      # Φ
+    0xEA: ('..###...', '.##.##..', '##...##.', '##...##.', '.##.##..', '.##.##..',
+           '###.###.', '........'),                                      # Ω
+    0xEB: ('..####..', '.##.....', '..##....', '.#####..', '##..##..', '##..##..',
+           '.####...', '........'),                                      # δ
+    0xED: ('......##', '.....##.', '.######.', '##.##.##', '##.##.##', '.######.',
+           '.##.....', '##......'),                                      # φ
+    0xEE: ('..####..', '.##.....', '##......', '#####...', '##......', '.##.....',
+           '..####..', '........'),                                      # ε
+}
+
+# Glyphs that a font holds under a character but that show another one: Uni2-VGA8's
+# Greek letters are shifted (its α is ß, Γ is ├, π is ≡, δ is Σ, φ is ÷ ...). The
+# program draws these itself.
+WRONG_GLYPHS = {
+    'Uni2-VGA8': (0xE0, 0xE2, 0xE3, 0xE4, 0xE5, 0xE7, 0xE8, 0xEA, 0xEB, 0xED, 0xEE),
+}
+
+
+def letter_box(width, height, font):
+    """The rows from the top of a capital to the bottom of a descender in the font, the
+    box the program's own bitmaps are scaled into."""
+    tops, bottoms = [], []
+    for char in 'HMg':
+        rows = font.get(ord(char))
+        inked = [y for y, row in enumerate(rows or []) if any(row)]
+        if inked:
+            (tops if char != 'g' else bottoms).append(inked[0] if char != 'g' else inked[-1])
+    top = min(tops) if tops else 0
+    bottom = max(bottoms) if bottoms else height - 1
+    if bottom - top < 6:
+        top, bottom = 0, height - 1
+    return top, bottom
+
+
+def own_bitmap(code, width, height, box_rows):
+    """The program's bitmap of `code`, scaled without smoothing to the font's size."""
+    design = OWN_BITMAPS[code]
+    top, bottom = box_rows
+    rows = [[0] * width for _ in range(height)]
+    for y in range(top, bottom + 1):
+        source = design[(y - top) * 8 // (bottom - top + 1)]
+        for x in range(width):
+            rows[y][x] = int(source[x * 8 // width] == '#')
+    return rows
+
+
+def half_block(code, width, height):
+    rows = [[0] * width for _ in range(height)]
+    part = {0xDC: (0, width - 1, height // 2, height - 1),
+            0xDF: (0, width - 1, 0, height // 2 - 1),
+            0xDD: (0, width // 2 - 1, 0, height - 1),
+            0xDE: (width // 2, width - 1, 0, height - 1)}[code]
+    return fill(rows, part[:2], part[2:])
+
+
+def complete_font(width, height, font):
+    """The font with the characters it lacks drawn by the program where it can: its own
+    bitmaps, the half blocks, the dark shade as the light one inverted, the inverse
+    bullet and circle as the bullet and circle inverted. Returns the font and the codes
+    so drawn."""
+    font = dict(font)
+    drawn = []
+    box_rows = letter_box(width, height, font)
+    for code in range(1, 256):
+        if code in font or code in NEVER_DRAWN:
+            continue
+        if code in OWN_BITMAPS:
+            font[code] = own_bitmap(code, width, height, box_rows)
+        elif code in (0xDC, 0xDD, 0xDE, 0xDF):
+            font[code] = half_block(code, width, height)
+        else:
+            continue
+        drawn.append(code)
+    for code, source in ((0xB2, 0xB0), (0x08, 0x07), (0x0A, 0x09)):
+        if code not in font and source in font:
+            font[code] = invert(font[source])
+            drawn.append(code)
+    return font, sorted(drawn)
+
+
+# ---- characters -------------------------------------------------------------------------
 
 def joined(own, theirs):
     """Two neighbours join across their edge when both can and one of them reaches,
@@ -239,8 +630,8 @@ class Behaviour:
         self.states = dict(zip(DIRS, states))
         self.draw = draw          # frozenset of joined directions -> bitmap
 
-    def picture(self, digits):
-        sides = frozenset(d for d in DIRS if joined(self.states[d], digits[d]))
+    def picture(self, theirs):
+        sides = frozenset(d for d in DIRS if joined(self.states[d], theirs[d]))
         return self.draw(sides)
 
 
@@ -249,29 +640,25 @@ def fixed(g, states=(0, 0, 0, 0)):
     return Behaviour(states, lambda sides: frozen)
 
 
-def corner_slash():
-    """'/' from corner to corner, four dots wide like the vertical line: diagonal
-    neighbours touch at their common corner."""
-    g = blank()
-    for y in range(SIZE):
-        fill(g, (max(0, 14 - y), min(15, 17 - y)), (y, y))
-    return g
+def dynamic(kind, states, cell, font, style):
+    margin = max(1, round(cell.width * 2 / 16))
 
-
-def dynamic(kind, states, font, style):
     def hyphen(sides):
-        g = fill(blank(), (0 if 'W' in sides else 2, 15 if 'E' in sides else 13), (7, 8))
+        g = fill(cell.blank(), (0 if 'W' in sides else margin,
+                                cell.width - 1 if 'E' in sides else cell.width - 1 - margin),
+                 cell.hband)
         return stubs(g, sides, 'NS')
 
     def stubs(g, sides, which):
-        return union(g, box(*(1 if d in sides and d in which else 0 for d in DIRS)))
+        return union(cell, g, box(cell, *(1 if d in sides and d in which else 0 for d in DIRS)))
 
     def plus(sides):
         if not sides:
-            return from_font8(font['+'])
-        return box(*(1 if d in sides else 0 for d in DIRS))
+            return font.get(ord('+'), cell.blank())
+        return box(cell, *(1 if d in sides else 0 for d in DIRS))
 
-    corner = corner_slash()
+    pieces = {name: piece(cell, name) for name in ('NW', 'NE', 'SW', 'SE')}
+    corner = corner_slash(cell)
 
     def slash(first, second):
         (piece_a, ends_a), (piece_b, ends_b) = first, second
@@ -283,23 +670,24 @@ def dynamic(kind, states, font, style):
                 if style == 'square':
                     return corner if piece_a == 'NW' else mirror(corner)
                 a = b = True
-            return union(*([PIECES[piece_a]] if a else []), *([PIECES[piece_b]] if b else []))
+            return union(cell, *([pieces[piece_a]] if a else []),
+                         *([pieces[piece_b]] if b else []))
         return draw
 
     def arrow(back, shape, char):
-        return lambda sides: shape if back in sides else from_font8(font[char])
+        return lambda sides: shape if back in sides else font.get(ord(char), cell.blank())
 
     draws = {
         'hyphen': hyphen,
-        'hline': lambda sides: stubs(box(0, 1, 0, 1), sides, 'NS'),
-        'vline': lambda sides: stubs(box(1, 0, 1, 0), sides, 'EW'),
+        'hline': lambda sides: stubs(box(cell, 0, 1, 0, 1), sides, 'NS'),
+        'vline': lambda sides: stubs(box(cell, 1, 0, 1, 0), sides, 'EW'),
         'plus': plus,
-        'slash': slash(('NW', 'NW'), ('SE', 'ES')),
+        'slash': slash(('NW', 'NW'), ('SE', 'SE')),
         'backslash': slash(('NE', 'NE'), ('SW', 'SW')),
-        'arrowE': arrow('W', arrow_east(), '>'),
-        'arrowW': arrow('E', mirror(arrow_east()), '<'),
-        'arrowS': arrow('N', arrow_south(), 'v'),
-        'arrowN': arrow('S', flip(arrow_south()), '^'),
+        'arrowE': arrow('W', arrow_east(cell), '>'),
+        'arrowW': arrow('E', mirror(arrow_east(cell)), '<'),
+        'arrowS': arrow('N', arrow_south(cell), 'v'),
+        'arrowN': arrow('S', flip(arrow_south(cell)), '^'),
     }
     cache = {}
 
@@ -310,74 +698,111 @@ def dynamic(kind, states, font, style):
     return Behaviour(states, draw)
 
 
-def character_table(style, font):
+def character_table(cell, font, style):
     """{code page 437 code: Behaviour} for every character the file draws."""
     table = {}
-    for code in range(33, 127):
-        table[code] = fixed(from_font8(font[chr(code)]))
-    for code, char in lines.FONT_EXTRAS.items():
-        table[code] = fixed(from_font8(font[char]))
-    for code, arms in lines.BOX_ARMS.items():
+    for code, rows in font.items():
+        if code not in NEVER_DRAWN:
+            table[code] = fixed(rows)
+    pieces = {name: piece(cell, name) for name in ('NW', 'NE', 'SW', 'SE')}
+    for code, arms in BOX_ARMS.items():
         states = tuple(2 if a else 0 for a in arms)
-        if style == 'diagonal' and code in lines.DIAGONAL_BOX:
-            g = union(*(PIECES[p] for p in lines.DIAGONAL_BOX[code]))
+        if style == 'diagonal' and code in DIAGONAL_BOX:
+            g = union(cell, *(pieces[p] for p in DIAGONAL_BOX[code]))
         else:
-            g = box(*arms)
+            g = box(cell, *arms)
         table[code] = fixed(g, states)
-    for code in (0xE9, 0xF0, 0xDB):
-        table[code] = fixed(from_narrow(lines.NARROW_16[code]),
-                            lines.SYMBOL_STATES.get(code, (0, 0, 0, 0)))
     symbols = {
-        0x10: triangle_east(), 0x11: mirror(triangle_east()),
-        0x1F: transpose(triangle_east()), 0x1E: flip(transpose(triangle_east())),
-        0x1A: arrow_east(), 0x1B: mirror(arrow_east()),
-        0x19: arrow_south(), 0x18: flip(arrow_south()), 0x1D: double_arrow(),
+        0xE9: ring(cell), 0xF0: ring(cell, square=True),
+        0xDB: invert(cell.blank()),
+        0x10: triangle_east(cell), 0x11: mirror(triangle_east(cell)),
+        0x1F: triangle_south(cell), 0x1E: flip(triangle_south(cell)),
+        0x1A: arrow_east(cell), 0x1B: mirror(arrow_east(cell)),
+        0x19: arrow_south(cell), 0x18: flip(arrow_south(cell)), 0x1D: double_arrow(cell),
     }
     for code, g in symbols.items():
-        table[code] = fixed(g, lines.SYMBOL_STATES[code])
-    for code, (kind, states) in lines.DYNAMIC.items():
-        table[code] = dynamic(kind, states, font, style)
+        table[code] = fixed(g, SYMBOL_STATES[code])
+    for code, (kind, states) in DYNAMIC.items():
+        table[code] = dynamic(kind, states, cell, font, style)
     return table
 
 
 def digit_combinations():
-    """Every (N, E, S, W) digit set in the order of the codes they give: N fastest."""
+    """Every (N, E, S, W) digit set in the order of the codes they give, N fastest:
+    (value, {side: digit})."""
     for value in range(CODES_PER_CHAR):
-        yield value, {'N': value % 4, 'S': value // 4 % 4, 'E': value // 16 % 3,
-                      'W': value // 48 % 3}
+        yield value, {'N': value % 3, 'S': value // 3 % 3, 'E': value // 9 % 3,
+                      'W': value // 27 % 3}
 
 
-# ---- writing the file ---------------------------------------------------------------
+def states_of(digits):
+    """The neighbours' states that a set of digits stands for."""
+    return {d: VERTICAL_STATE[v] if d in 'NS' else v for d, v in digits.items()}
+
+
+def pictures(behaviour):
+    """The character's picture for every digit set, in code order; checks that the
+    states that share a digit draw alike."""
+    out = []
+    for _, digits in digit_combinations():
+        theirs = states_of(digits)
+        picture = behaviour.picture(theirs)
+        for side in 'NS':
+            if digits[side] == 0:
+                other = dict(theirs, **{side: 1})
+                assert behaviour.picture(other) == picture, 'a picture tells 0 from 1'
+        out.append(picture)
+    return tuple(out)
+
+
+def digit_of(side, state):
+    return VERTICAL_DIGIT[state] if side in 'NS' else state
+
+
+# ---- writing the file -------------------------------------------------------------------
+
+FONT_NOTES = (
+    # (start of the font file's name, lines about its licence)
+    ('Uni2-VGA', ('Its package (console-setup-linux) states: "All console fonts are public',
+                  'domain by nature."')),
+    ('Uni2-Terminus', ('Terminus Font: Copyright (c) 2010 Dimitar Toshkov Zhekov, with Reserved',
+                       'Font Name "Terminus Font"; licensed under the SIL Open Font License,',
+                       'Version 1.1 (docs/fonts/OFL-Terminus.txt with txt2pcx). These letter',
+                       'shapes, as part of this file, are under the same licence.')),
+)
 
 HEADER = """\
-; {name}: {title}
-; Written by tools/make_deffile.py from the 8x8 console font Uni2-VGA8 and the line
-; tables in tools/deffile/lines.py; edit those and run the generator, not this file.
+; {name}: a definition file of txt2pcx, {corner_words}.
+; Written by txt2pcx-mkdef (tools/make_deffile.py) with the options
+;     {options}
+; edit that program and run it again rather than this file.
 ;
-; Letter shapes: Uni2-VGA8.psf.gz of Debian's console-setup-linux, every dot doubled.
-; Its package states: "All console fonts are public domain by nature."
+; Letter shapes: the console font {font}{scale_words}.
+{font_note}; Drawn by txt2pcx-mkdef (the font lacks them or shows them wrong):
+;     {drawn}.
 ;
-; One character is one cell of 16 by 16 dots; pitch 1 by 1, so the picture is square.
-; Pattern rows: '.' is a 1 dot (white paper) and a blank a 0 dot (black ink), so the
-; picture is black on white; the /i option turns it white on black like the screen.
+; One character is one cell of {W} by {H} dots; pitch 1 by 1. Lines are {weight} dot(s)
+; wide, horizontal and vertical alike. Pattern rows: '.' is a 1 dot (white paper)
+; and a blank a 0 dot (black ink), so the picture is black on white; the /i option
+; turns it white on black like the screen.
 ;
 ; Codes. A character that joins lines stamps its own code in its cell and one digit
-; into each of its four neighbours: its state toward that neighbour, 0 never joins,
-; 1 takes a branch, 2 reaches the edge, 3 a slash's end at the top or bottom edge.
-; A cell's sum is therefore
-;     144 k + N + 4 S + 16 E + 48 W
+; into each of its four neighbours, which tells how it meets their common edge:
+; 0 never joins (or, across a top or bottom edge, only takes a branch), 1 takes a
+; branch (left and right) or reaches the edge (above and below), 2 reaches the
+; edge (left and right) or is a slash's end (above and below). A cell's sum is
+;     81 k + N + 3 S + 9 E + 27 W
 ; with k the character's number below and N, S, E, W the digits from the neighbour
-; on each side. Two cells join across their edge when both digits are 1 or more and
-; one is 2, or both are 3. Worked value: in "+-" above "|", the '+' (k {plus_k}) gets
-; E = 2 from '-' and S = 2 from '|': 144 * {plus_k} + 32 + 8 = {plus_sum}, which draws
-; a square corner with arms east and south.
+; on each side. Worked value: in "+-" above "|", the '+' (k {plus_k}) gets E = 2
+; from '-' and S = 1 from '|': 81 * {plus_k} + 18 + 3 = {plus_sum}, which draws a
+; square corner with arms east and south.
 ; Each code list below maps the sums of one picture; codes that no list maps draw
 ; set 0, the empty cell.
 """
 
-TITLES = {
-    'diagonal': 'the default definition file of txt2pcx, line corners as glyphfont shows them',
-    'square': 'definition file of txt2pcx with square corners and straight tees',
+CORNER_WORDS = {
+    'diagonal': 'line corners and tees drawn as glyphfont shows them on screen',
+    'square': 'square corners and straight tees',
 }
 
 
@@ -393,7 +818,7 @@ def glyph_record(code, k, behaviour):
         head = '"%s"' % chr(code)
     else:
         head = '#%d' % code
-    s = behaviour.states
+    s = {d: digit_of(d, state) for d, state in behaviour.states.items()}
     if not any(s.values()):
         return '%s 0 0 0 0  %d' % (head, own)
     # 3 by 3 block, row-major from the north-west corner; the corners stay 0.
@@ -418,32 +843,37 @@ def code_list(codes):
     return entries
 
 
-def build(style, font):
-    table = character_table(style, font)
+def build(cell, font, style):
+    table = character_table(cell, font, style)
     # Characters that behave alike share a number; numbering follows the codes.
-    numbers, behaviour_of, char_numbers = {}, {}, {}
+    numbers, behaviour_pictures, char_numbers = {}, {}, {}
     for code in sorted(table):
         b = table[code]
-        signature = (tuple(b.states.values()),
-                     tuple(b.picture(d) for _, d in digit_combinations()))
+        drawn = pictures(b)
+        signature = (tuple(b.states.values()), drawn)
         if signature not in numbers:
             numbers[signature] = len(numbers) + 1
-            behaviour_of[numbers[signature]] = b
+            behaviour_pictures[numbers[signature]] = drawn
         char_numbers[code] = numbers[signature]
     assert len(numbers) * CODES_PER_CHAR + CODES_PER_CHAR - 1 <= 32766
-    sets = {freeze(blank()): []}
-    for k in sorted(behaviour_of):
-        for value, digits in digit_combinations():
-            picture = behaviour_of[k].picture(digits)
+    sets = {freeze(cell.blank()): []}
+    for k in sorted(behaviour_pictures):
+        for value, picture in enumerate(behaviour_pictures[k]):
             sets.setdefault(picture, []).append(CODES_PER_CHAR * k + value)
     return table, char_numbers, sets
 
 
-def render_file(style, font, name):
-    table, char_numbers, sets = build(style, font)
+def render_file(cell, font, style, name, font_name, scale, drawn, options):
+    table, char_numbers, sets = build(cell, font, style)
     plus_k = char_numbers[ord('+')]
-    out = [HEADER.format(name=name, title=TITLES[style], plus_k=plus_k,
-                         plus_sum=CODES_PER_CHAR * plus_k + 16 * 2 + 4 * 2)]
+    note = next((lines for start, lines in FONT_NOTES if font_name.startswith(start)), ())
+    out = [HEADER.format(
+        name=name, corner_words=CORNER_WORDS[style], options=options, font=font_name,
+        scale_words=', every dot made %d by %d dots' % (scale, scale) if scale > 1 else '',
+        font_note=''.join('; %s\n' % line for line in note),
+        drawn=' '.join(describe(c) for c in drawn) or 'none',
+        W=cell.width, H=cell.height, weight=cell.weight, plus_k=plus_k,
+        plus_sum=CODES_PER_CHAR * plus_k + WEIGHT['E'] * 2 + WEIGHT['S'] * 1)]
     out.append('% 1 1\n')
     out.append(';\n; Glyphs: the character, its bounds (west, east, north, south) and codes.\n')
     for code in sorted(table):
@@ -452,7 +882,8 @@ def render_file(style, font, name):
     owners = {}
     for code, k in char_numbers.items():
         owners.setdefault(k, []).append(describe(code))
-    out.append(';\n; Pattern sets, 16 rows of 16 dots each, and the sums that draw them.\n')
+    out.append(';\n; Pattern sets, %d rows of %d dots each, and the sums that draw them.\n'
+               % (cell.height, cell.width))
     for number, (picture, codes) in enumerate(sets.items()):
         if codes:
             ks = sorted({c // CODES_PER_CHAR for c in codes})
@@ -475,183 +906,79 @@ def render_file(style, font, name):
     return text.replace('\n', '\r\n').encode('ascii')
 
 
-OUTPUTS = (('txt2pcx.def', 'diagonal'), ('square.def', 'square'))
+USAGE = 'usage: txt2pcx-mkdef [--corners diagonal|square] [--scale N] FONT OUT.def'
 
 
-# ---- reading a file back (the loader's rules, for the checks and previews) ---------
-
-class Parsed:
-    def __init__(self):
-        self.glyphs = {}
-        self.sets = []
-        self.code_map = [0] * 32767
-        self.pitch = (1, 1)
-        self.extent = [0, 0, 0, 0]
-        self.dot_width = 0
-
-
-def parse(data):
-    """A small reading of the definition file format: enough to check what the
-    generator wrote (it writes no malformed numbers, so errors are assertions)."""
-    p = Parsed()
-    pos = 0
-    n = len(data)
-
-    def number():
-        nonlocal pos
-        while pos < n and data[pos] <= 32:
-            pos += 1
-        start = pos
-        while pos < n and data[pos] > 32:
-            pos += 1
-        word = data[start:pos].decode('ascii')
-        value = int(word[1:], 16) if word.startswith('$') else int(word)
-        return value
-
-    pending = []
-    range_start = 0
-    while pos < n:
-        c = data[pos]
-        pos += 1
-        if c == 59:                                   # ;
-            while pos < n and data[pos] != 13:
-                pos += 1
-        elif c == 37:                                 # %
-            p.pitch = (number(), number())
-        elif c in (35, 34):                           # # or "
-            if c == 35:
-                char = number()
-            else:
-                char = data[pos]
-                pos += 2
-            bounds = [number() for _ in range(4)]
-            assert all(-90 <= b <= 90 for b in bounds), bounds
-            x0, x1, y0, y1 = bounds
-            p.extent = [min(p.extent[0], x0), max(p.extent[1], x1),
-                        min(p.extent[2], y0), max(p.extent[3], y1)]
-            count = (x1 - x0 + 1) * (y1 - y0 + 1)
-            cells = [number() for _ in range(count)]
-            assert all(0 <= v <= 65535 for v in cells)
-            p.glyphs[char] = (bounds, cells)
-        elif c == 39:                                 # '
-            row = []
-            while pos < n and data[pos] != 39 and data[pos] >= 32:
-                row.append(0 if data[pos] == 32 else 1)
-                pos += 1
-            pos += 1
-            p.dot_width = max(p.dot_width, len(row))
-            pending.append(row)
-        elif c == 62:                                 # >
-            assert len(pending) <= 31, 'set of %d rows' % len(pending)
-            number_of_set = len(p.sets)
-            assert number_of_set < 16383
-            p.sets.append(pending)
-            pending = []
-            while True:
-                e = number()
-                assert -32766 <= e <= 32766
-                if e == 0:
-                    break
-                if e > 0:
-                    range_start = e
-                    p.code_map[e] = number_of_set
-                else:
-                    for k in range(range_start, -e + 1):
-                        p.code_map[k] = number_of_set
-                    if range_start <= -e:
-                        range_start = -e
-    return p
-
-
-def render_cells(p, text_lines):
-    """Cell sums of a text as txt2pcx stamps them: {(row, column): sum mod 65536}."""
-    sums = {}
-    for y, line in enumerate(text_lines):
-        for x, char in enumerate(line):
-            if char not in p.glyphs:
-                continue
-            (x0, x1, y0, y1), cells = p.glyphs[char]
-            k = 0
-            for gy in range(y0, y1 + 1):
-                for gx in range(x0, x1 + 1):
-                    key = (y + gy, x + gx)
-                    sums[key] = (sums.get(key, 0) + cells[k]) % 65536
-                    k += 1
-    return sums
-
-
-def picture_of(p, sums, key):
-    index = sums.get(key, 0) % 32768
-    return p.sets[p.code_map[index] if index < 32767 else 0]
-
-
-def check(path):
-    data = open(path, 'rb').read()
-    assert b'\n' not in data.replace(b'\r\n', b''), 'line ends must be CR LF'
-    p = parse(data)
-    assert p.pitch == (1, 1) and p.dot_width == SIZE
-    for rows in p.sets:
-        assert len(rows) == SIZE and all(len(r) == SIZE for r in rows)
-    assert not any(p.sets[0][y][x] == 0 for y in range(SIZE) for x in range(SIZE)), \
-        'set 0 must be the empty cell'
-    problems = []
-    for char, (bounds, cells) in p.glyphs.items():
-        own = cells[len(cells) // 2]
-        assert own % CODES_PER_CHAR == 0 and 0 < own <= 32766 - (CODES_PER_CHAR - 1)
-        for value in range(CODES_PER_CHAR):
-            if p.code_map[own + value] == 0:
-                problems.append('%s: sum %d draws nothing' % (describe(char), own + value))
-    # Every line character must join both its neighbours along its own axis.
-    for text in (b'---', b'\xc4\xc4\xc4'):
-        sums = render_cells(p, [text])
-        middle = picture_of(p, sums, (0, 1))
-        if middle[7][0] or middle[7][15]:
-            problems.append('%r does not reach both edges' % text)
-    print('%s: %d glyphs, %d sets, extent %s, %d codes mapped%s' % (
-        path, len(p.glyphs), len(p.sets), p.extent,
-        sum(1 for s in p.code_map if s), '' if not problems else '; PROBLEMS:'))
-    for line in problems[:20]:
-        print('  ' + line)
-    return not problems
-
-
-def preview(def_path, text_path, out_path):
-    """Writes a PBM (P4) picture of the text: 1 bits are black in PBM, so a 0 dot
-    of the file (ink) is written as 1."""
-    p = parse(open(def_path, 'rb').read())
-    raw = open(text_path, 'rb').read().split(b'\x1a')[0]
-    text_lines = raw.replace(b'\r\n', b'\r').split(b'\r')
-    if text_lines and text_lines[-1] == b'':
-        text_lines.pop()
-    sums = render_cells(p, text_lines)
-    x0, x1, y0, y1 = p.extent
-    width = max(len(line) for line in text_lines) + x1 - x0
-    height = len(text_lines) + y1 - y0
-    out = bytearray(b'P4\n%d %d\n' % (width * SIZE, height * SIZE))
-    for cy in range(height):
-        for dy in range(SIZE):
-            bits = []
-            for cx in range(width):
-                bits += [1 - d for d in picture_of(p, sums, (cy + y0, cx + x0))[dy]]
-            for i in range(0, len(bits), 8):
-                out.append(int(''.join(map(str, bits[i:i + 8])).ljust(8, '0'), 2))
-    open(out_path, 'wb').write(out)
+def parse_arguments(argv):
+    style, scale, rest = 'diagonal', 1, []
+    i = 0
+    while i < len(argv):
+        arg = argv[i]
+        if arg in ('-h', '--help'):
+            print(__doc__.split('\n\n')[0])
+            print(USAGE)
+            sys.exit(0)
+        if arg in ('--corners', '--scale') and i + 1 < len(argv):
+            value = argv[i + 1]
+            i += 2
+        elif arg.startswith('--corners=') or arg.startswith('--scale='):
+            arg, value = arg.split('=', 1)
+            i += 1
+        elif arg.startswith('-') and arg != '-':
+            raise FontError('unknown option %s\n%s' % (arg, USAGE))
+        else:
+            rest.append(arg)
+            i += 1
+            continue
+        if arg == '--corners':
+            if value not in CORNER_WORDS:
+                raise FontError('--corners takes diagonal or square, not %s' % value)
+            style = value
+        else:
+            if not value.isdigit() or not 1 <= int(value) <= 4:
+                raise FontError('--scale takes a whole number from 1 to 4, not %s' % value)
+            scale = int(value)
+    if len(rest) != 2:
+        raise FontError(USAGE)
+    return style, scale, rest[0], rest[1]
 
 
 def main(argv):
-    if len(argv) >= 2 and argv[0] == '--check':
-        return 0 if all([check(path) for path in argv[1:]]) else 1
-    if len(argv) == 4 and argv[0] == '--preview':
-        preview(*argv[1:])
-        return 0
-    if len(argv) != 1 or argv[0].startswith('-'):
-        print(__doc__.split('\n\n')[1])
+    try:
+        style, scale, font_path, out_path = parse_arguments(argv)
+        width, height, font = load_psf(font_path)
+        stem = os.path.basename(font_path).split('.')[0]
+        for code in WRONG_GLYPHS.get(stem, ()):
+            font.pop(code, None)
+        if not (MIN_CELL <= width * scale <= MAX_CELL and MIN_CELL <= height * scale <= MAX_CELL):
+            raise FontError('%s: cells of %d by %d dots%s; txt2pcx-mkdef makes cells of %d to '
+                            '%d dots each way' % (
+                                font_path, width * scale, height * scale,
+                                ' (%d by %d, scaled %d times)' % (width, height, scale)
+                                if scale > 1 else '', MIN_CELL, MAX_CELL))
+        font, drawn = complete_font(width, height, font)
+        font = {code: scaled(rows, scale) for code, rows in font.items()}
+        cell = Cell(width * scale, height * scale, font)
+        missing = [c for c in range(1, 256) if c not in NEVER_DRAWN and c not in font
+                   and c not in BOX_ARMS and c not in SYMBOL_STATES and c not in DYNAMIC]
+        options = ' '.join((['--corners square'] if style == 'square' else [])
+                           + (['--scale %d' % scale] if scale > 1 else [])
+                           + [os.path.basename(font_path), os.path.basename(out_path)])
+        data = render_file(cell, font, style, os.path.basename(out_path),
+                           os.path.basename(font_path), scale, drawn, options)
+    except FontError as e:
+        print('txt2pcx-mkdef: %s' % e, file=sys.stderr)
         return 2
-    font = load_psf(FONT_PATH)
-    os.makedirs(argv[0], exist_ok=True)
-    for name, style in OUTPUTS:
-        with open(os.path.join(argv[0], name), 'wb') as f:
-            f.write(render_file(style, font, name))
+    try:
+        with open(out_path, 'wb') as f:
+            f.write(data)
+    except OSError as e:
+        print('txt2pcx-mkdef: cannot write %s: %s' % (out_path, e.strerror), file=sys.stderr)
+        return 1
+    if missing:
+        print('txt2pcx-mkdef: %s lacks %d characters, left blank: %s' % (
+            os.path.basename(font_path), len(missing), ' '.join(describe(c) for c in missing)),
+            file=sys.stderr)
     return 0
 
 

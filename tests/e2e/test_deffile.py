@@ -1,8 +1,12 @@
-"""The shipped definition files, drawn by the real txt2pcx and decoded with Pillow: they
-load, every example renders, three examples match their golden PCX files byte for
-byte, lines join without gaps, and each junction rule gives the picture it promises."""
+"""The shipped definition files, and one that txt2pcx-mkdef makes from a font of
+another size, drawn by the real txt2pcx and decoded with Pillow: they load, every example
+renders, three examples match their golden PCX files byte for byte, lines join without
+gaps, each junction rule gives the picture it promises, every code page 437 character
+has a picture of its own, and horizontal and vertical strokes have one width."""
 import os
+import subprocess
 import sys
+import tempfile
 import unittest
 
 from PIL import Image
@@ -12,13 +16,48 @@ from support import SOURCE_DIR, TXT2PCX, read, run, scratch, write  # noqa: E402
 
 DEFAULT = os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def")
 SQUARE = os.path.join(SOURCE_DIR, "txt2pcx", "square.def")
+TERM = os.path.join(SOURCE_DIR, "txt2pcx", "term.def")
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
 GOLDEN = os.path.join(SOURCE_DIR, "tests", "e2e", "golden")
 GOLDEN_EXAMPLES = ("flowchart", "schematic", "boxes")
-CELL = 16
+GENERATOR = os.path.join(SOURCE_DIR, "tools", "make_deffile.py")
+# A font of another cell size (12 by 24 dots) that a user might make a file from.
+OTHER_FONT = "/usr/share/consolefonts/Uni2-Terminus24x12.psf.gz"
+# The cell of each file, dots across and down.
+CELLS = {"txt2pcx.def": (16, 16), "square.def": (16, 16), "term.def": (8, 16),
+         "terminus24.def": (12, 24)}
+GENERATED = {}
 
-# glyphfont's sixteen glyphs, 8 dots by 16 rows: the default file must draw these
-# characters alone exactly so, every column doubled.
+
+def setUpModule():
+    folder = tempfile.mkdtemp(prefix="txt2pcx-deffile-")
+    path = os.path.join(folder, "terminus24.def")
+    done = subprocess.run(["/usr/bin/python3", GENERATOR, OTHER_FONT, path], capture_output=True)
+    assert done.returncode == 0, done.stderr
+    GENERATED["path"], GENERATED["folder"] = path, folder
+
+
+def tearDownModule():
+    if GENERATED:
+        os.remove(GENERATED["path"])
+        os.rmdir(GENERATED["folder"])
+
+
+def all_files():
+    return (DEFAULT, SQUARE, TERM, GENERATED["path"])
+
+
+def diagonal_files():
+    """The files with glyphfont's diagonal corners."""
+    return (DEFAULT, TERM, GENERATED["path"])
+
+
+def cell_of(definition):
+    return CELLS[os.path.basename(definition)]
+
+
+# glyphfont's sixteen glyphs, 8 dots by 16 rows: the default file's characters alone
+# follow them, every column doubled.
 SCREEN_GLYPHS = {
     0x2F: "18 30 30 60 60 C0 C0 81 81 03 03 06 06 0C 0C 18",
     0xE9: "3C 3C 7E 7E E7 E7 C3 C3 C3 C3 E7 E7 7E 7E 3C 3C",
@@ -42,64 +81,86 @@ SCREEN_GLYPHS = {
 def doubled(hex_rows):
     rows = []
     for byte in (int(b, 16) for b in hex_rows.split()):
-        rows.append(tuple(byte >> (7 - x // 2) & 1 for x in range(CELL)))
+        rows.append(tuple(byte >> (7 - x // 2) & 1 for x in range(16)))
     return tuple(rows)
 
 
 class Picture:
     """A rendered text: ink is a 0 dot (black on white without /i)."""
 
-    def __init__(self, path):
+    def __init__(self, path, cell):
         image = Image.open(path)
         image.load()
         self.image = image.convert("1")
         self.width, self.height = self.image.size
         self.dots = self.image.load()
+        self.cell_width, self.cell_height = cell
 
     def ink(self, x, y):
         return self.dots[x, y] == 0
 
     def cell(self, row, column):
-        """The 16 by 16 ink flags of text line `row`, character `column` (from 0); the
-        font's extent leaves one empty cell around the text."""
-        x0, y0 = (column + 1) * CELL, (row + 1) * CELL
-        return tuple(tuple(int(self.ink(x0 + x, y0 + y)) for x in range(CELL))
-                     for y in range(CELL))
+        """The ink flags of text line `row`, character `column` (from 0); the font's
+        extent leaves one empty cell around the text."""
+        w, h = self.cell_width, self.cell_height
+        x0, y0 = (column + 1) * w, (row + 1) * h
+        return tuple(tuple(int(self.ink(x0 + x, y0 + y)) for x in range(w))
+                     for y in range(h))
+
+
+def middles(cell):
+    """The dots at the middle of each edge of a cell, where lines cross it: an eighth
+    of the side either side of its centre, at least one dot."""
+    h, w = len(cell), len(cell[0])
+    across = range(w // 2 - max(1, w // 8), w // 2 + (w + 7) // 8)
+    down = range(h // 2 - max(1, h // 8), h // 2 + (h + 7) // 8)
+    return {"N": [cell[0][x] for x in across], "S": [cell[h - 1][x] for x in across],
+            "W": [cell[y][0] for y in down], "E": [cell[y][w - 1] for y in down]}
 
 
 def reaches(cell):
     """The cell edges whose middles the drawing touches."""
-    sides = set()
-    if cell[0][7] or cell[0][8]:
-        sides.add("N")
-    if cell[15][7] or cell[15][8]:
-        sides.add("S")
-    if cell[7][0] or cell[8][0]:
-        sides.add("W")
-    if cell[7][15] or cell[8][15]:
-        sides.add("E")
-    return sides
+    return {side for side, dots in middles(cell).items() if any(dots)}
 
 
-def components(picture, want_ink):
-    """Groups of 4-connected dots of one kind, each as a set of (x, y)."""
-    seen, groups = set(), []
+def components(picture, want_ink, corners=False):
+    """Groups of 4-connected dots of one kind (8-connected with `corners`), as a list
+    of sets of row runs (y, first x, last x); found by joining the runs of each row
+    with the touching runs of the row above."""
+    reach = 1 if corners else 0
+    parent = {}
+
+    def find(a):
+        while parent[a] != a:
+            parent[a] = parent[parent[a]]
+            a = parent[a]
+        return a
+
+    above = []
     for y in range(picture.height):
-        for x in range(picture.width):
-            if (x, y) in seen or picture.ink(x, y) != want_ink:
-                continue
-            group, stack = set(), [(x, y)]
-            seen.add((x, y))
-            while stack:
-                px, py = stack.pop()
-                group.add((px, py))
-                for nx, ny in ((px + 1, py), (px - 1, py), (px, py + 1), (px, py - 1)):
-                    if (0 <= nx < picture.width and 0 <= ny < picture.height
-                            and (nx, ny) not in seen and picture.ink(nx, ny) == want_ink):
-                        seen.add((nx, ny))
-                        stack.append((nx, ny))
-            groups.append(group)
-    return groups
+        runs, x = [], 0
+        while x < picture.width:
+            if picture.ink(x, y) == want_ink:
+                start = x
+                while x < picture.width and picture.ink(x, y) == want_ink:
+                    x += 1
+                runs.append((y, start, x - 1))
+            else:
+                x += 1
+        for run in runs:
+            parent[run] = run
+            for other in above:
+                if other[1] <= run[2] + reach and run[1] <= other[2] + reach:
+                    parent[find(other)] = find(run)
+        above = runs
+    groups = {}
+    for run in parent:
+        groups.setdefault(find(run), set()).add(run)
+    return list(groups.values())
+
+
+def contains(group, x, y):
+    return any(run[0] == y and run[1] <= x <= run[2] for run in group)
 
 
 class Rendering(unittest.TestCase):
@@ -115,20 +176,22 @@ class Rendering(unittest.TestCase):
         target = os.path.join(self.folder, "t%d.pcx" % self.count)
         status, out, _ = run(TXT2PCX, source, target, definition, *options)
         self.assertEqual(status, 0, out)
-        return Picture(target)
+        return Picture(target, cell_of(definition))
+
 
 
 class Loading(Rendering):
-    def test_both_files_load_with_square_sixteen_dot_cells(self):
-        for definition in (DEFAULT, SQUARE):
-            for options in ((), ("/i",)):
-                with self.subTest(definition=os.path.basename(definition), options=options):
+    def test_every_file_loads_with_its_cell_size(self):
+        for definition in all_files():
+            with self.subTest(definition=os.path.basename(definition)):
+                width, height = cell_of(definition)
+                for options in ((), ("/i",)):
                     source = write(os.path.join(self.folder, "ab.txt"), b"ab\r\n")
                     status, out, _ = run(TXT2PCX, source, os.path.join(self.folder, "ab.pcx"),
                                          definition, *options)
                     self.assertEqual(status, 0, out)
-                    self.assertIn(b"Charsize:               16        16     dots\r\n", out)
-                    self.assertIn(b"PCX size:               64        48     dots\r\n", out)
+                    self.assertIn(b"Charsize:%17d%10d     dots\r\n" % (width, height), out)
+                    self.assertIn(b"PCX size:%17d%10d     dots\r\n" % (4 * width, 3 * height), out)
 
     def test_the_default_file_beside_the_program_is_the_shipped_one(self):
         # The build copies txt2pcx.def next to the binary; without a third parameter
@@ -148,6 +211,15 @@ class Loading(Rendering):
         self.assertFalse(plain.ink(0, 0))
 
 
+# Characters that draw lines; every other character of an example is blanked out to
+# compare the drawing of lines alone between files.
+LINE_CHARACTERS = set(b"-|+/\\<>^v") | set(range(0xB3, 0xDB)) | {0xE9, 0xF0} | set(range(16, 32))
+
+
+def lines_only(text):
+    return bytes(byte if byte in LINE_CHARACTERS or byte in b"\r\n" else 32 for byte in text)
+
+
 class Examples(Rendering):
     def examples(self):
         names = sorted(n[:-4] for n in os.listdir(EXAMPLES) if n.endswith(".txt"))
@@ -155,20 +227,23 @@ class Examples(Rendering):
         return names
 
     def test_every_example_renders_to_its_measured_size(self):
-        for name in self.examples():
-            with self.subTest(example=name):
-                text = read(os.path.join(EXAMPLES, name + ".txt"))
-                self.assertNotIn(b"\x1a", text)
-                lines = text.split(b"\r\n")
-                self.assertEqual(lines[-1], b"", "the last line ends with CR LF")
-                self.assertNotIn(b"\n", b"".join(lines), "every line ends with CR LF")
-                columns = max(len(line) for line in lines)
-                target = os.path.join(self.folder, name + ".pcx")
-                status, out, _ = run(TXT2PCX, os.path.join(EXAMPLES, name + ".txt"), target)
-                self.assertEqual(status, 0, out)
-                picture = Picture(target)
-                self.assertEqual((picture.width, picture.height),
-                                 ((columns + 2) * CELL, (len(lines) - 1 + 2) * CELL))
+        for definition in all_files():
+            with self.subTest(definition=os.path.basename(definition)):
+                width, height = cell_of(definition)
+                for name in self.examples():
+                    text = read(os.path.join(EXAMPLES, name + ".txt"))
+                    self.assertNotIn(b"\x1a", text)
+                    lines = text.split(b"\r\n")
+                    self.assertEqual(lines[-1], b"", "the last line ends with CR LF")
+                    self.assertNotIn(b"\n", b"".join(lines), "every line ends with CR LF")
+                    columns = max(len(line) for line in lines)
+                    target = os.path.join(self.folder, name + ".pcx")
+                    status, out, _ = run(TXT2PCX, os.path.join(EXAMPLES, name + ".txt"), target,
+                                         definition)
+                    self.assertEqual(status, 0, out)
+                    picture = Picture(target, (width, height))
+                    self.assertEqual((picture.width, picture.height),
+                                     ((columns + 2) * width, (len(lines) - 1 + 2) * height))
 
     def test_golden_pictures(self):
         for name in GOLDEN_EXAMPLES:
@@ -178,6 +253,21 @@ class Examples(Rendering):
                 self.assertEqual(status, 0, out)
                 self.assertEqual(read(target), read(os.path.join(GOLDEN, name + ".pcx")),
                                  "%s.pcx differs from its golden file" % name)
+
+    def test_the_lines_of_every_example_join_alike_at_every_cell_size(self):
+        # With the labels blanked out, an example's lines are so many strokes around so
+        # many enclosed fields; a cell size whose pieces missed each other would break a
+        # stroke in two or open a field to the outside. (Strokes are counted with their
+        # corners touching, as a thin letter 'v' hangs together; the fields without.)
+        for name in self.examples():
+            text = lines_only(read(os.path.join(EXAMPLES, name + ".txt"))).split(b"\r\n")[:-1]
+            shapes = {}
+            for definition in diagonal_files():
+                picture = self.render(text, definition)
+                shapes[os.path.basename(definition)] = (len(components(picture, True, True)),
+                                                        len(components(picture, False)))
+            with self.subTest(example=name):
+                self.assertEqual(len(set(shapes.values())), 1, shapes)
 
 
 class Continuity(Rendering):
@@ -192,14 +282,15 @@ class Continuity(Rendering):
     }
 
     def test_a_fill_from_outside_a_box_does_not_reach_its_inside(self):
-        for definition in (DEFAULT, SQUARE):
-            for kind, box in self.BOXES.items():
-                with self.subTest(definition=os.path.basename(definition), box=kind):
+        for definition in all_files():
+            with self.subTest(definition=os.path.basename(definition)):
+                width, height = cell_of(definition)
+                for kind, box in self.BOXES.items():
                     picture = self.render(box, definition)
-                    outside = next(g for g in components(picture, False) if (0, 0) in g)
-                    inside = ((1 + 2) * CELL + 8, (1 + 1) * CELL + 8)   # line 1, column 2
-                    self.assertFalse(picture.ink(*inside))
-                    self.assertNotIn(inside, outside)
+                    outside = next(g for g in components(picture, False) if contains(g, 0, 0))
+                    inside = ((1 + 2) * width + width // 2, (1 + 1) * height + height // 2)
+                    self.assertFalse(picture.ink(*inside), kind)
+                    self.assertFalse(contains(outside, *inside), kind)
 
     def test_runs_of_line_characters_are_one_stroke(self):
         runs = {
@@ -210,10 +301,10 @@ class Continuity(Rendering):
             "staircase": [b"  /-", b" //", b"-/"],
             "diagonal corners": [b"  \xda\xc4", b" \xda\xd9", b"\xc4\xd9"],
         }
-        for definition in (DEFAULT, SQUARE):
-            for name, text in runs.items():
-                with self.subTest(definition=os.path.basename(definition), run=name):
-                    self.assertEqual(len(components(self.render(text, definition), True)), 1)
+        for definition in all_files():
+            with self.subTest(definition=os.path.basename(definition)):
+                for name, text in runs.items():
+                    self.assertEqual(len(components(self.render(text, definition), True)), 1, name)
 
 
 class Junctions(Rendering):
@@ -260,11 +351,11 @@ class Junctions(Rendering):
     ]
 
     def test_junction_rules(self):
-        for definition in (DEFAULT, SQUARE):
-            for name, text, (row, column), expected in self.CASES:
-                with self.subTest(definition=os.path.basename(definition), case=name):
+        for definition in all_files():
+            with self.subTest(definition=os.path.basename(definition)):
+                for name, text, (row, column), expected in self.CASES:
                     cell = self.render(text, definition).cell(row, column)
-                    self.assertEqual(reaches(cell), expected)
+                    self.assertEqual(reaches(cell), expected, name)
 
     def test_characters_in_text_keep_their_own_shape(self):
         # The character alone, and the same character where a line would join it.
@@ -273,27 +364,37 @@ class Junctions(Rendering):
                  (b"v", [b"+----+", b"|vat |"], (1, 1)),
                  (b"/", [b"n/a", b"---"], (0, 1)), (b"\\", [b"---", b"a\\b"], (1, 1)),
                  (b"-", [b"a-b"], (0, 1))]
-        for letter in b"A0x":
+        for letter in b"A0x\x82\xe1\x0e":
             char = bytes([letter])
             cases.append((char, [b" | ", b"-" + char + b"-", b" | "], (1, 1)))
+            cases.append((char, [b" / ", b"\\" + char + b"/", b" \\ "], (1, 1)))
             cases.append((char, [b" \xb3 ", b"\xc4" + char + b"\xc4", b" \xb3 "], (1, 1)))
             cases.append((char, [b"\xda\xc4\xbf", b"\xb3" + char + b"\xb3", b"\xc0\xc4\xd9"],
                           (1, 1)))
-        for definition in (DEFAULT, SQUARE):
-            for char, text, (row, column) in cases:
-                with self.subTest(definition=os.path.basename(definition), text=text):
+        for definition in all_files():
+            with self.subTest(definition=os.path.basename(definition)):
+                for char, text, (row, column) in cases:
                     alone = self.render([char], definition).cell(0, 0)
-                    self.assertEqual(self.render(text, definition).cell(row, column), alone)
+                    self.assertEqual(self.render(text, definition).cell(row, column), alone, text)
 
     def test_arrowheads_differ_from_the_characters(self):
         for text, cell, char in (([b"-->"], (0, 2), b">"), ([b"|", b"v"], (1, 0), b"v")):
             with self.subTest(text=text):
                 self.assertNotEqual(self.render(text).cell(*cell), self.render([char]).cell(0, 0))
 
-    def test_the_sixteen_screen_glyphs_alone_match_glyphfont(self):
+    def test_the_sixteen_screen_glyphs_alone_follow_glyphfont(self):
+        # The same strokes along the same paths, at the file's own line weight: every
+        # ink dot lies within one dot of glyphfont's (columns doubled), both ways.
+        def near(ours, theirs):
+            return all(any(theirs[y + dy][x + dx]
+                           for dy in (-1, 0, 1) for dx in (-1, 0, 1)
+                           if 0 <= y + dy < 16 and 0 <= x + dx < 16)
+                       for y in range(16) for x in range(16) if ours[y][x])
         for code, rows in SCREEN_GLYPHS.items():
             with self.subTest(code=hex(code)):
-                self.assertEqual(self.render([bytes([code])]).cell(0, 0), doubled(rows))
+                ours, theirs = self.render([bytes([code])]).cell(0, 0), doubled(rows)
+                self.assertTrue(near(ours, theirs) and near(theirs, ours))
+                self.assertEqual(reaches(ours), reaches(theirs))
 
     def test_the_square_file_has_square_corners_and_straight_tees(self):
         # Corners and tees reach the same edges in both files; only the square file
@@ -311,6 +412,77 @@ class Junctions(Rendering):
         self.assertTrue(slash[0][15] and slash[15][0])
         self.assertEqual(self.render([b"\\"], SQUARE).cell(0, 0),
                          tuple(tuple(reversed(row)) for row in slash))
+
+
+# Codes that a text can hold but that have no picture: 0, the blank and 255 (a blank in
+# code page 437). 13 and 26 cannot be drawn: they end a line and the text.
+BLANK_CODES = (0, 32, 255)
+
+
+class Coverage(Rendering):
+    def test_every_code_has_a_picture_of_its_own(self):
+        # The codes on the second line: the first line end (CR) makes a lone LF, code 10,
+        # an ordinary character.
+        codes = [c for c in range(256) if c not in (13, 26)]
+        text = [b"", b" ".join(bytes([c]) for c in codes)]
+        for definition in all_files():
+            with self.subTest(definition=os.path.basename(definition)):
+                picture = self.render(text, definition)
+                cells = {c: picture.cell(1, 2 * i) for i, c in enumerate(codes)}
+                blank = [c for c, cell in cells.items() if not any(map(any, cell))]
+                self.assertEqual(blank, list(BLANK_CODES))
+                owners = {}
+                for c, cell in cells.items():
+                    owners.setdefault(cell, []).append(c)
+                # '|' is drawn as the box line '│', on purpose.
+                shared = [[hex(c) for c in group] for group in owners.values()
+                          if len(group) > 1 and group not in (list(BLANK_CODES), [0x7C, 0xB3])]
+                self.assertEqual(shared, [], "codes drawn with one picture")
+
+
+def ink_runs(dots):
+    """The lengths of the runs of ink along a line of dots."""
+    lengths, length = [], 0
+    for dot in list(dots) + [0]:
+        if dot:
+            length += 1
+        elif length:
+            lengths.append(length)
+            length = 0
+    return lengths
+
+
+class StrokeWidth(Rendering):
+    # Texts whose every cell is a straight line, a tee, a cross or an arrow: each stroke
+    # that crosses a cell edge crosses it square, so the ink along the edge is the
+    # stroke's width.
+    TEXTS = [
+        [b"+--+--+", b"|  |  |", b"+--+--+", b"|  |", b"+--+"],
+        [b" \xb3  \xb3", b"\xc4\xc5\xc4\xc4\xc5\xc4", b" \xb3  \xb3"],
+        [b"\xce\xcd\xce", b"\xba \xba", b"\xce\xcd\xce"],
+        [b"\xd8\xd7\xcb\xca\xc5"],
+        [b"--> <-- \x1b\xc4\xc4", b"|  ^  \xb3", b"v  |  \x19"],
+        [b"-|-", b" + ", b" | "],
+    ]
+
+    def test_horizontal_and_vertical_strokes_have_one_width(self):
+        for definition in all_files():
+            with self.subTest(definition=os.path.basename(definition)):
+                width, height = cell_of(definition)
+                widths = {"across": set(), "down": set()}
+                for text in self.TEXTS:
+                    picture = self.render(text, definition)
+                    for row, line in enumerate(text):
+                        for column, byte in enumerate(line):
+                            if byte == 32:
+                                continue
+                            cell = picture.cell(row, column)
+                            for y in (0, height - 1):          # vertical strokes: dots across
+                                widths["across"].update(ink_runs(cell[y]))
+                            for x in (0, width - 1):           # horizontal strokes: dots down
+                                widths["down"].update(ink_runs(dots[x] for dots in cell))
+                self.assertEqual(len(widths["across"]), 1, widths)
+                self.assertEqual(widths["across"], widths["down"])
 
 
 if __name__ == "__main__":

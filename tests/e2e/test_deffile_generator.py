@@ -1,33 +1,164 @@
-"""tools/make_deffile.py reproduces the committed definition files byte for byte."""
+"""txt2pcx-mkdef (tools/make_deffile.py) reproduces the three shipped definition files
+byte for byte, reads every form of PSF font alike, and refuses what it cannot take with a
+message and no file."""
+import gzip
 import os
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import SOURCE_DIR, read  # noqa: E402
+from support import SOURCE_DIR, read, write  # noqa: E402
 
 TOOLS = os.path.join(SOURCE_DIR, "tools")
+GENERATOR = os.path.join(TOOLS, "make_deffile.py")
+FONTS = "/usr/share/consolefonts"
+# The shipped files and the command lines that make them.
+SHIPPED = {
+    "txt2pcx.def": ["--scale", "2", os.path.join(FONTS, "Uni2-VGA8.psf.gz")],
+    "square.def": ["--corners", "square", "--scale", "2", os.path.join(FONTS, "Uni2-VGA8.psf.gz")],
+    "term.def": [os.path.join(FONTS, "Uni2-Terminus16.psf.gz")],
+}
+
+
+def generate(*arguments):
+    done = subprocess.run(["/usr/bin/python3", GENERATOR, *arguments], capture_output=True,
+                          stdin=subprocess.DEVNULL)
+    return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+
+def body(definition):
+    """A definition file without its comment lines."""
+    return [line for line in definition.split(b"\r\n") if not line.startswith(b";")]
+
+
+def cp437_glyphs(font_path):
+    """The font's glyphs in code page 437 order (a blank where it has none), as the
+    generator reads them: (width, height, 256 lists of rows of dots)."""
+    sys.path.insert(0, TOOLS)
+    import make_deffile
+    width, height, font = make_deffile.load_psf(font_path)
+    return width, height, [font.get(code, [[0] * width] * height) for code in range(256)]
+
+
+def packed(rows, width):
+    row_bytes = (width + 7) // 8
+    out = b""
+    for row in rows:
+        bits = 0
+        for dot in row:
+            bits = bits << 1 | dot
+        out += (bits << (row_bytes * 8 - width)).to_bytes(row_bytes, "big")
+    return out
+
+
+def psf2(width, height, glyphs):
+    data = b"".join(packed(rows, width) for rows in glyphs)
+    size = (width + 7) // 8 * height
+    return struct.pack("<8I", 0x864AB572, 0, 32, 0, len(glyphs), size, height, width) + data
+
+
+def psf1(height, glyphs):
+    return b"\x36\x04\x00" + bytes([height]) + b"".join(packed(rows, 8) for rows in glyphs)
 
 
 class Generator(unittest.TestCase):
-    def test_generated_files_match_the_committed_ones(self):
-        with tempfile.TemporaryDirectory() as folder:
-            done = subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "make_deffile.py"),
-                                   folder], capture_output=True)
-            self.assertEqual(done.returncode, 0, done.stderr)
-            for name in ("txt2pcx.def", "square.def"):
-                with self.subTest(name=name):
-                    self.assertEqual(read(os.path.join(folder, name)),
-                                     read(os.path.join(SOURCE_DIR, "txt2pcx", name)),
-                                     "run tools/make_deffile.py txt2pcx and commit the result")
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="txt2pcx-mkdef-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
 
-    def test_the_checker_accepts_the_committed_files(self):
-        files = [os.path.join(SOURCE_DIR, "txt2pcx", n) for n in ("txt2pcx.def", "square.def")]
-        done = subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "make_deffile.py"),
-                               "--check", *files], capture_output=True)
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def test_it_reproduces_the_shipped_files(self):
+        for name, arguments in SHIPPED.items():
+            with self.subTest(name=name):
+                status, _, err = generate(*arguments, self.path(name))
+                self.assertEqual(status, 0, err)
+                self.assertEqual(read(self.path(name)),
+                                 read(os.path.join(SOURCE_DIR, "txt2pcx", name)),
+                                 "run: tools/make_deffile.py %s txt2pcx/%s"
+                                 % (" ".join(arguments), name))
+
+    def test_every_form_of_a_font_gives_the_same_file(self):
+        # Uni2-VGA8 is PSF1, gzipped, with a Unicode table; the same glyphs in code
+        # page 437 order as PSF2 and as PSF1 without a table, plain and gzipped.
+        width, height, glyphs = cp437_glyphs(os.path.join(FONTS, "Uni2-VGA8.psf.gz"))
+        forms = {"Uni2-VGA8.psf": psf2(width, height, glyphs),
+                 "Uni2-VGA8.psfu.gz": gzip.compress(psf1(height, glyphs))}
+        expected = body(read(os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def")))
+        for name, data in forms.items():
+            with self.subTest(form=name):
+                write(self.path(name), data)
+                status, _, err = generate("--scale", "2", self.path(name), self.path("out.def"))
+                self.assertEqual(status, 0, err)
+                self.assertEqual(body(read(self.path("out.def"))), expected)
+
+    def test_a_font_it_cannot_take_is_refused_with_no_file(self):
+        _, _, glyphs = cp437_glyphs(os.path.join(FONTS, "Uni2-VGA8.psf.gz"))
+        cases = [
+            ("16 by 32 cells", os.path.join(FONTS, "Uni2-VGA32x16.psf.gz"),
+             "cells of 16 by 32 dots; txt2pcx-mkdef makes cells of 6 to 31 dots each way"),
+            ("5 dots wide", write(self.path("narrow.psf"), psf2(5, 8, [[[1] * 5] * 8] * 256)),
+             "cells of 5 by 8 dots"),
+            ("scaled beyond 31", os.path.join(FONTS, "Uni2-Terminus16.psf.gz"),
+             "cells of 16 by 32 dots (8 by 16, scaled 2 times)"),
+            ("not a font", write(self.path("plain.txt"), b"hello\r\n"),
+             "is not a PSF1 or PSF2 console font"),
+            ("cut short", write(self.path("short.psf"), psf1(8, glyphs)[:1000]),
+             "the font file is cut short"),
+            ("too few glyphs and no table", write(self.path("few.psf"), psf2(8, 8, glyphs[:128])),
+             "has 128 glyphs and no Unicode table"),
+            ("missing", self.path("none.psf"), "cannot read"),
+            ("broken gzip", write(self.path("bad.psf.gz"), b"\x1f\x8b\x08\x00garbage"),
+             "broken gzip data"),
+        ]
+        for name, font, message in cases:
+            with self.subTest(case=name):
+                scale = ["--scale", "2"] if name == "scaled beyond 31" else []
+                status, out, err = generate(*scale, font, self.path("out.def"))
+                self.assertEqual(status, 2)
+                self.assertIn(message, err)
+                self.assertTrue(err.startswith("txt2pcx-mkdef: "), err)
+                self.assertEqual(out, "")
+                self.assertFalse(os.path.exists(self.path("out.def")))
+
+    def test_the_command_line(self):
+        font = os.path.join(FONTS, "Uni2-VGA8.psf.gz")
+        cases = [
+            ([], "usage: txt2pcx-mkdef [--corners diagonal|square] [--scale N] FONT OUT.def"),
+            ([font], "usage:"),
+            (["--corners", "round", font, self.path("out.def")],
+             "--corners takes diagonal or square, not round"),
+            (["--scale", "0", font, self.path("out.def")], "--scale takes a whole number"),
+            (["--frame", font, self.path("out.def")], "unknown option --frame"),
+        ]
+        for arguments, message in cases:
+            with self.subTest(arguments=arguments):
+                status, _, err = generate(*arguments)
+                self.assertEqual(status, 2)
+                self.assertIn(message, err)
+                self.assertFalse(os.path.exists(self.path("out.def")))
+        status, out, _ = generate("--help")
+        self.assertEqual(status, 0)
+        self.assertIn("usage: txt2pcx-mkdef", out)
+
+    def test_a_font_lacking_characters_says_which_are_left_blank(self):
+        # A table-less font with only the printable ASCII characters drawn.
+        width, height, glyphs = cp437_glyphs(os.path.join(FONTS, "Uni2-VGA8.psf.gz"))
+        ascii_only = [g if 33 <= code < 127 else [[0] * width] * height
+                      for code, g in enumerate(glyphs)]
+        font = write(self.path("ascii.psf"), psf2(width, height, ascii_only))
+        status, _, err = generate(font, self.path("out.def"))
+        self.assertEqual(status, 0, err)
+        self.assertIn("txt2pcx-mkdef: ascii.psf lacks ", err)
+        # • and ‼ have no bitmap of the program's, and ◘ is • inverted; ☺ and ♥ have one.
+        self.assertIn("left blank: 0x07 0x08 0x13 ", err)
+        self.assertNotIn(" 0x01 ", err)
+        self.assertNotIn(" 0x03 ", err)
 
 
 if __name__ == "__main__":

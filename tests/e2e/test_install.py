@@ -105,12 +105,16 @@ class Installed(unittest.TestCase):
     def test_generator_writes_the_shipped_files(self):
         out = os.path.join(self.root, "generated")
         os.makedirs(out)
-        done = subprocess.run([self.path("bin/txt2pcx-mkdef"), out], capture_output=True,
-                              stdin=subprocess.DEVNULL, cwd=self.root)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertIn("txt2pcx.def", os.listdir(out))
-        for name in os.listdir(out):
+        fonts = "/usr/share/consolefonts/"
+        commands = {"txt2pcx.def": ["--scale", "2", fonts + "Uni2-VGA8.psf.gz"],
+                    "square.def": ["--corners", "square", "--scale", "2", fonts + "Uni2-VGA8.psf.gz"],
+                    "term.def": [fonts + "Uni2-Terminus16.psf.gz"]}
+        self.assertEqual(sorted(commands), sorted(source_names("txt2pcx/*.def")))
+        for name, arguments in commands.items():
             with self.subTest(name=name):
+                done = subprocess.run([self.path("bin/txt2pcx-mkdef"), *arguments, name],
+                                      capture_output=True, stdin=subprocess.DEVNULL, cwd=out)
+                self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertEqual(read(os.path.join(out, name)), read(self.path("lib/txt2pcx/" + name)))
         # No byte-code cache is left in the installed tree (a package could not remove it).
         self.assertEqual(glob.glob(self.path("share/txt2pcx/**/__pycache__"), recursive=True), [])

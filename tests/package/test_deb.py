@@ -22,10 +22,6 @@ APT = (["sudo"] if os.geteuid() != 0 else []) + ["apt-get", "-o", "DPkg::Lock::T
 # Runs of this test from several worktrees take turns: one installs, checks and purges
 # before the next begins.
 TURN_LOCK = "/tmp/txt2pcx-package-test.lock"
-# Until man/txt2pcx-mkdef.1 is written, lintian rightly misses it; nothing else is let pass.
-MKDEF_PAGE = os.path.join(SOURCE_DIR, "man", "txt2pcx-mkdef.1")
-TOLERATED = set() if os.path.exists(MKDEF_PAGE) else {
-    "W: txt2pcx: no-manual-page [usr/bin/txt2pcx-mkdef]"}
 
 
 def project_version():
@@ -62,8 +58,8 @@ def check_lintian(deb):
     report = done.stdout.decode()
     print(report, end="")
     findings = {line for line in report.splitlines() if line[:2] in ("E:", "W:")}
-    check(done.returncode in (0, 2) and findings <= TOLERATED,
-          "lintian: status %d, %s" % (done.returncode, sorted(findings - TOLERATED)))
+    check(done.returncode in (0, 2) and not findings,
+          "lintian: status %d, %s" % (done.returncode, sorted(findings)))
 
 
 def check_control(deb, version):
@@ -119,11 +115,15 @@ def check_installed(build_dir, version):
             output("txt2pcx", "network.txt", out, *extra, cwd=work, env=env)
             check(open(os.path.join(work, out), "rb").read() == open(os.path.join(reference, out), "rb").read(),
                   out + " differs from the build's")
-        output("txt2pcx-mkdef", work, cwd=root, env=env)
+        output("txt2pcx-mkdef", "--scale", "2", "/usr/share/consolefonts/Uni2-VGA8.psf.gz",
+               "txt2pcx.def", cwd=work, env=env)
         check(open(os.path.join(work, "txt2pcx.def"), "rb").read()
               == open("/usr/lib/txt2pcx/txt2pcx.def", "rb").read(), "txt2pcx-mkdef's txt2pcx.def")
+        for name in ("term.def", "square.def"):
+            check(os.path.exists("/usr/lib/txt2pcx/" + name), name + " not installed")
     for page, path in [(["txt2pcx"], "/usr/share/man/man1/txt2pcx.1.gz"),
                        (["glyphfont"], "/usr/share/man/man1/glyphfont.1.gz"),
+                       (["txt2pcx-mkdef"], "/usr/share/man/man1/txt2pcx-mkdef.1.gz"),
                        (["5", "txt2pcx.def"], "/usr/share/man/man5/txt2pcx.def.5.gz")]:
         check(output("man", "-w", *page, env=env).decode() == path + "\n", "man -w " + " ".join(page))
     footer = output("man", "-P", "cat", "txt2pcx", env=dict(env, MANWIDTH="80")).decode().rstrip().split("\n")[-1]
