@@ -5,10 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # The house style: every C++ source as clang-format 14 writes it with .clang-format.
-find bench fuzz glyphfont platform tests txt2pcx \( -name '*.cpp' -o -name '*.h' \) -print0 \
+find bench fuzz glyphfont platform tests txt2pcx web \( -name '*.cpp' -o -name '*.h' \) -print0 \
   | xargs -0 clang-format --dry-run --Werror
 scripts/build-windows.sh build-windows      # txt2pcx.exe, for the tests under Wine
-scripts/build.sh build -DTXT2PCX_TESTS=ON -DTXT2PCX_WINDOWS_BUILD="$PWD/build-windows"
+scripts/build-web.sh build-web              # the page, for the tests in Chromium
+tests/web/install.sh                        # puppeteer-core, from npm
+scripts/build.sh build -DTXT2PCX_TESTS=ON -DTXT2PCX_WINDOWS_BUILD="$PWD/build-windows" \
+  -DTXT2PCX_WEB_BUILD="$PWD/build-web"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 for stage in scripts/test.d/*.sh; do
   [ -e "$stage" ] || continue

@@ -1,0 +1,241 @@
+// The page in headless Chromium, used as a person would: typing, the toolbar, the
+// definition file, the invert switch, the address; every picture is compared with the
+// native txt2pcx's for the same text.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { pathToFileURL } from "node:url";
+
+import { decodeWithPillow, launchBrowser, pageFile, runNative, webBuild } from "./support.mjs";
+
+const pageUrl = pathToFileURL(pageFile).href;
+const screenshotPath = process.env.SCREENSHOT ?? path.join(webBuild, "playground.png");
+let browser;
+const requestedUrls = [];
+
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+async function openPage(url, context = browser) {
+  const page = await context.newPage();
+  await page.setViewport({ width: 1100, height: 900 });
+  const errors = [];
+  page.on("pageerror", error => errors.push(error.message));
+  page.on("request", request => requestedUrls.push(request.url()));
+  page.errors = errors;
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.ready === "1", { timeout: 20000 });
+  return page;
+}
+
+// Waits until the picture shown is the last run's PNG and the address holds the text.
+async function waitForPicture(page) {
+  await page.waitForFunction(() => {
+    const picture = document.getElementById("picture");
+    return document.body.dataset.status === "0" && !picture.hidden && picture.complete &&
+           picture.naturalWidth > 0 && picture.src === document.getElementById("download-png").href &&
+           document.body.dataset.saved === document.body.dataset.renders;
+  }, { timeout: 20000 });
+}
+
+async function pageState(page) {
+  return page.evaluate(() => {
+    const picture = document.getElementById("picture");
+    const link = id => document.getElementById(id).getAttribute("href");
+    return {
+      text: document.getElementById("text").value,
+      defFile: document.getElementById("deffile").value,
+      defFiles: [...document.getElementById("deffile").options].map(option => option.value),
+      invert: document.getElementById("invert").checked,
+      report: document.getElementById("report").textContent,
+      status: Number(document.body.dataset.status),
+      pictureShown: !picture.hidden && picture.hasAttribute("src"),
+      links: ["download-png", "download-svg", "download-pcx"].map(link),
+    };
+  });
+}
+
+// The picture's dots read back through a canvas (red channel: 0 black, 255 white), and
+// the bytes behind the three download links.
+async function pageOutput(page) {
+  const out = await page.evaluate(async () => {
+    const picture = document.getElementById("picture");
+    const canvas = document.createElement("canvas");
+    canvas.width = picture.naturalWidth;
+    canvas.height = picture.naturalHeight;
+    const context = canvas.getContext("2d", { willReadFrequently: true });
+    context.drawImage(picture, 0, 0);
+    const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const dots = new Uint8Array(rgba.length / 4);
+    for (let i = 0; i < dots.length; ++i) dots[i] = rgba[i * 4];
+    const base64 = bytes => {
+      let binary = "";
+      for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return btoa(binary);
+    };
+    const download = async id =>
+      base64(new Uint8Array(await (await fetch(document.getElementById(id).href)).arrayBuffer()));
+    return { width: canvas.width, height: canvas.height, dots: base64(dots),
+             png: await download("download-png"), svg: await download("download-svg"),
+             pcx: await download("download-pcx") };
+  });
+  const bytes = text => Buffer.from(text, "base64");
+  return { width: out.width, height: out.height, dots: bytes(out.dots),
+           png: bytes(out.png), svg: bytes(out.svg), pcx: bytes(out.pcx) };
+}
+
+function nativeOptions(state) {
+  return { defFile: state.defFile === "txt2pcx.def" ? "" : state.defFile, invert: state.invert };
+}
+
+// The page shows what the native program makes of the same UTF-8 text: its report
+// lines, its PNG's dots (decoded by Pillow) and its PNG, SVG and PCX files byte for byte.
+async function expectNativePicture(page, label) {
+  await waitForPicture(page);
+  const state = await pageState(page);
+  const textBytes = Buffer.from(state.text, "utf8");
+  const native = format => runNative(textBytes, { ...nativeOptions(state), pictureName: `diagram.${format}` });
+  const png = native("png");
+  assert.equal(png.status, 0, `${label}: native status`);
+  assert.equal(state.report, png.report, `${label}: report lines`);
+  const output = await pageOutput(page);
+  const decoded = decodeWithPillow(png.picture);
+  assert.deepEqual([output.width, output.height], [decoded.width, decoded.height], `${label}: size`);
+  assert.ok(output.dots.equals(decoded.dots), `${label}: the dots differ from the native picture's`);
+  assert.ok(output.png.equals(png.picture), `${label}: PNG bytes`);
+  assert.ok(output.svg.equals(native("svg").picture), `${label}: SVG bytes`);
+  assert.ok(output.pcx.equals(native("pcx").picture), `${label}: PCX bytes`);
+  return { state, output };
+}
+
+async function clearText(page) {
+  await page.click("#text");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("a");
+  await page.keyboard.up("Control");
+  await page.keyboard.press("Backspace");
+}
+
+async function clickToolbar(page, characters) {
+  for (const character of characters) await page.click(`#toolbar button[data-char="${character}"]`);
+}
+
+// A small diagram typed key by key; the box-drawing characters come from the toolbar.
+const typedDiagram = "+--+    ┌──┐\n|ab|--->│≡ │\n+--+    └──┘\n  \\ Θ /\n";
+async function typeDiagram(page) {
+  await clearText(page);
+  await page.keyboard.type("+--+    ");
+  await clickToolbar(page, "┌──┐");
+  await page.keyboard.type("\n|ab|--->");
+  await clickToolbar(page, "│≡");
+  await page.keyboard.type(" ");
+  await clickToolbar(page, "│");
+  await page.keyboard.type("\n+--+    ");
+  await clickToolbar(page, "└──┘");
+  // Back into the line: the toolbar inserts where the cursor is, not at the end.
+  await page.keyboard.type("\n  \\  /");
+  await page.keyboard.press("ArrowLeft");
+  await page.keyboard.press("ArrowLeft");
+  await clickToolbar(page, "Θ");
+  await page.keyboard.press("End");
+  await page.keyboard.type("\n");
+}
+
+let copiedAddress;
+let lastState;
+let lastOutput;
+
+test("a typed diagram gives the native picture with each definition file, with and without invert", async () => {
+  const page = await openPage(pageUrl);
+  await typeDiagram(page);
+  let { state } = await expectNativePicture(page, "typed");
+  assert.equal(state.text, typedDiagram, "the toolbar inserts at the cursor");
+  assert.equal(state.defFile, "txt2pcx.def", "the default file comes first");
+  assert.ok(state.defFiles.includes("square.def"), `definition files: ${state.defFiles}`);
+
+  for (const defFile of state.defFiles) {
+    await page.select("#deffile", defFile);
+    for (const invert of [true, false]) {
+      if ((await pageState(page)).invert !== invert) await page.click("#invert");
+      ({ state } = await expectNativePicture(page, `${defFile}${invert ? " /i" : ""}`));
+      assert.deepEqual([state.defFile, state.invert], [defFile, invert]);
+    }
+  }
+  // Left on the square-corner file with invert, for the copied address.
+  await page.select("#deffile", "square.def");
+  await page.click("#invert");
+  ({ state: lastState, output: lastOutput } = await expectNativePicture(page, "square.def /i"));
+  copiedAddress = page.url();
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("the copied address opens the same diagram and picture in a fresh page", async () => {
+  assert.ok(copiedAddress, "needs the address from the test before");
+  assert.match(new URL(copiedAddress).hash, /^#d=square\.def&i=1&[zt]=/);
+  const context = await browser.createBrowserContext();
+  const page = await openPage(copiedAddress, context);
+  const { state, output } = await expectNativePicture(page, "fresh page");
+  assert.deepEqual([state.text, state.defFile, state.invert], [lastState.text, lastState.defFile, lastState.invert]);
+  assert.ok(output.png.equals(lastOutput.png), "the same picture");
+  await context.close();
+});
+
+test("a text too wide shows the program's error line and no picture", async () => {
+  const page = await openPage(pageUrl);
+  await clearText(page);
+  // 4,090 columns pasted, then typed on past the widest picture of 65,535 dots.
+  await page.keyboard.sendCharacter("x".repeat(4090));
+  await expectNativePicture(page, "4,090 columns");
+  await page.keyboard.type("x".repeat(8));
+  const state = await pageState(page);
+  const native = runNative(Buffer.from(state.text, "utf8"));
+  assert.equal(native.status, 201);
+  assert.equal(native.report, "Internal error: Range check error.\r\n");
+  assert.equal(state.report, native.report);
+  assert.equal(state.status, 201);
+  assert.equal(state.pictureShown, false, "no picture is shown for a failed run");
+  assert.deepEqual(state.links, [null, null, null], "nothing to download");
+
+  // Shorter again: the picture comes back.
+  for (let i = 0; i < 8; ++i) await page.keyboard.press("Backspace");
+  await expectNativePicture(page, "back to 4,090 columns");
+  await page.close();
+});
+
+test("from a static web server it renders the same", async () => {
+  const folder = path.dirname(pageFile);
+  const server = http.createServer((request, response) => {
+    const name = path.join(folder, path.normalize(new URL(request.url, "http://x").pathname));
+    if (!name.startsWith(folder) || !fs.existsSync(name)) { response.writeHead(404).end(); return; }
+    const type = name.endsWith(".html") ? "text/html" : "text/javascript";
+    response.writeHead(200, { "Content-Type": type }).end(fs.readFileSync(name));
+  });
+  await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
+  try {
+    const page = await openPage(`http://127.0.0.1:${server.address().port}/index.html`);
+    await expectNativePicture(page, "served");
+    await page.close();
+  } finally {
+    server.close();
+  }
+});
+
+test("the example diagram, and the screenshot of the page", async () => {
+  const page = await openPage(pageUrl);
+  const { state } = await expectNativePicture(page, "example");
+  assert.match(state.text, /┌/, "the example is a box-drawing diagram");
+  fs.mkdirSync(path.dirname(screenshotPath), { recursive: true });
+  await page.setViewport({ width: 1100, height: 500 });  // the whole page, no more
+  await page.screenshot({ path: screenshotPath, fullPage: true });
+  await page.close();
+});
+
+test("nothing is fetched from a network", () => {
+  const remote = requestedUrls.filter(url => !/^(file|data|blob):/.test(url) &&
+                                             !url.startsWith("http://127.0.0.1:"));
+  assert.deepEqual(remote, []);
+  assert.ok(requestedUrls.length > 0);
+});

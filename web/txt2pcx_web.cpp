@@ -1,0 +1,87 @@
+// txt2pcx in the page: one run of the program over a text held in memory, in the
+// in-memory file system, with standard output taken into a file the page reads back.
+//
+// The page makes the folder /diagram, writes the text to /diagram/diagram.txt and
+// calls renderDiagram: that is the command line
+// `txt2pcx diagram.txt diagram.<ext> DEFFILE [/i]` started in /diagram, with the
+// program and its definition files in /txt2pcx. Afterwards the report (the three size
+// lines, or the error line, CR LF) and the picture's bytes are there to be taken until
+// the next run.
+#include <cstdint>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "driver.h"
+
+namespace {
+
+const char* const programPath = "/txt2pcx/txt2pcx";
+const char* const runFolder = "/diagram";
+const char* const reportPath = "/diagram/report.out";
+
+struct WebRun {
+    int status = 0;
+    std::string report;
+    std::vector<std::uint8_t> picture;
+};
+
+WebRun lastRun;
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return bytes;
+    std::uint8_t block[65536];
+    for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) bytes.insert(bytes.end(), block, block + n);
+    close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs txt2pcx once. pictureName is "diagram.png", ".svg" or ".pcx"; defFile is a
+// definition file beside the program ("txt2pcx.def", "square.def"). Returns the exit
+// status; a picture is kept only from a run that finished it (status 0).
+int renderDiagram(const char* pictureName, const char* defFile, int invert) {
+    lastRun = WebRun{};
+    chdir(runFolder);
+    unlink(pictureName);
+
+    // The program's standard output goes to a file, as when it is redirected.
+    const int savedOutput = dup(STDOUT_FILENO);
+    const int report = open(reportPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(report, STDOUT_FILENO);
+    close(report);
+    // Descriptors are handed out lowest first, so every file the run opens gets the
+    // report's freed number or a higher one. A fatal end leaves its files open, which
+    // the end of a process would close: they are closed below.
+    const int firstRunDescriptor = report;
+
+    std::vector<std::string> parameters = {programPath, "diagram.txt", pictureName};
+    if (defFile != nullptr && *defFile != '\0') parameters.emplace_back(defFile);
+    if (invert != 0) parameters.emplace_back("/i");
+    std::vector<char*> argv;
+    for (std::string& parameter : parameters) argv.push_back(parameter.data());
+    argv.push_back(nullptr);
+    lastRun.status = runTxt2pcx(static_cast<int>(parameters.size()), argv.data());
+
+    // The program holds at most the text file and the picture at once.
+    for (int fd = firstRunDescriptor; fd < firstRunDescriptor + 4; ++fd) close(fd);
+    dup2(savedOutput, STDOUT_FILENO);
+    close(savedOutput);
+
+    const std::vector<std::uint8_t> reportBytes = readWholeFile(reportPath);
+    lastRun.report.assign(reportBytes.begin(), reportBytes.end());
+    if (lastRun.status == 0) lastRun.picture = readWholeFile(pictureName);
+    return lastRun.status;
+}
+
+const char* reportText() { return lastRun.report.c_str(); }
+const std::uint8_t* pictureBytes() { return lastRun.picture.data(); }
+int pictureSize() { return static_cast<int>(lastRun.picture.size()); }
+
+}  // extern "C"
