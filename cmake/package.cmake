@@ -3,6 +3,7 @@
 #   bin/txt2pcx -> ../lib/txt2pcx/txt2pcx, lib/txt2pcx/*.def   (txt2pcx/CMakeLists.txt)
 #   bin/glyphfont, share/txt2pcx/dos/GLYPHFON.COM               (glyphfont/CMakeLists.txt)
 #   share/man/man1, man5                                        (man/CMakeLists.txt)
+#   share/txt2pcx/integrations/                                 pandoc, Sphinx, Markdown (integrations/)
 #   bin/txt2pcx-mkdef, share/txt2pcx/mkdef/                     the definition file generator
 #   share/doc/txt2pcx/                                          copyright, changelog, font licence
 #   share/lintian/overrides/txt2pcx                             deliberate departures, with reasons

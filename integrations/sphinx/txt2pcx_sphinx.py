@@ -1,0 +1,90 @@
+"""txt2pcx_sphinx: the Sphinx directive ``.. txt2pcx::``, a text diagram drawn as a
+picture by the txt2pcx program (on PATH, or $TXT2PCX).
+
+    .. txt2pcx::
+       :deffile: square
+       :invert:
+       :alt: The network
+
+       +--+
+       |ab|
+       +--+
+
+:deffile: a shipped definition file's name (beside the program), or a path with a '/'
+(relative to the document; a leading '/' is the source folder, as for images);
+:invert: draws white on black; :format: png or svg; :alt: the text alternative
+(default: the diagram's first line). The pictures are kept in the folder
+``txt2pcx_image_dir`` (default: ``txt2pcx-images`` in the doctree folder), named by a hash
+of what makes them, so an unchanged diagram is not drawn again. A diagram the program
+refuses stays a literal block, with a warning.
+"""
+import os
+import sys
+
+from docutils import nodes
+from docutils.parsers.rst import directives
+from sphinx.util import logging
+from sphinx.util.docutils import SphinxDirective
+
+try:
+    import txt2pcx_diagram
+except ImportError:  # in the source tree it lies in integrations/python/
+    sys.path.append(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
+    import txt2pcx_diagram
+
+logger = logging.getLogger(__name__)
+
+
+class Txt2pcxDirective(SphinxDirective):
+    has_content = True
+    option_spec = {
+        "deffile": directives.unchanged,
+        "invert": directives.flag,
+        "format": directives.unchanged,
+        "alt": directives.unchanged,
+    }
+
+    def picture_folder(self):
+        folder = self.config.txt2pcx_image_dir
+        if not folder:
+            return os.path.join(self.env.app.doctreedir, "txt2pcx-images")
+        return os.path.join(self.env.app.confdir, folder)
+
+    def draw(self, text, format):
+        # A definition file's path is taken as Sphinx takes an image's.
+        resolve_path = lambda path: self.env.relfn2path(path)[1]  # noqa: E731
+        definition = self.options.get("deffile")
+        picture = txt2pcx_diagram.draw(text, self.picture_folder(), definition,
+                                       "invert" in self.options, format, resolve_path)
+        # The document is read again when its picture goes or its definition file changes.
+        self.env.note_dependency(os.path.abspath(picture))
+        self.env.note_dependency(txt2pcx_diagram.definition_path(
+            txt2pcx_diagram.find_program(), definition, resolve_path))
+        return picture
+
+    def run(self):
+        text = "\n".join(self.content)
+        html = self.env.app.builder.format == "html"
+        try:
+            format = txt2pcx_diagram.parse_format(self.options.get("format"), html)
+            picture = self.draw(text, "png")
+            if format == "svg":
+                # Both forms under one name: each builder takes the one it shows best
+                # (HTML the SVG, LaTeX the PNG).
+                picture = self.draw(text, "svg")[:-len("svg")] + "*"
+        except txt2pcx_diagram.Refused as refusal:
+            logger.warning(txt2pcx_diagram.warning_text(text, refusal),
+                           location=(self.env.docname, self.lineno))
+            block = nodes.literal_block(text, text)
+            block["language"] = "text"
+            return [block]
+        alt = self.options.get("alt", txt2pcx_diagram.first_line(text))
+        # A leading '/' makes the path relative to the source folder.
+        uri = "/" + os.path.relpath(picture, self.env.srcdir)
+        return [nodes.image(uri=uri, alt=alt)]
+
+
+def setup(app):
+    app.add_directive("txt2pcx", Txt2pcxDirective)
+    app.add_config_value("txt2pcx_image_dir", "", "env")
+    return {"version": "1", "parallel_read_safe": True, "parallel_write_safe": True}
