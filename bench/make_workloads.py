@@ -99,19 +99,38 @@ def cp437_glyphs(font_path):
     return result, missing
 
 
-def write_definition_file(path, glyphs):
+def write_definition_file(path, glyphs, width=8):
     # One cell per character, its code the character code, and one pattern set per code:
     # with no overlaps the cell sum is the code itself. Set 0 is blank: the empty cells.
-    lines = ["; 8x8 dots per character, from the console font Uni2-VGA8 in code page 437 order",
+    # A width other than 8 stretches or squeezes each row: dot x shows the font's dot
+    # x * 8 // width, so a box line stays a line at every width.
+    lines = [f"; {width}x8 dots per character, from the console font Uni2-VGA8 in code page 437 order",
              "% 1 1"]
-    lines += ["'        '"] * 8 + ["> 0"]
+    lines += ["'" + " " * width + "'"] * 8 + ["> 0"]
     for code in range(1, 256):
         lines.append(f"#{code} 0 0 0 0 {code}")
         for row in glyphs[code]:
-            lines.append("'" + "".join("*" if row & (0x80 >> bit) else " " for bit in range(8)) + "'")
+            lines.append("'" + "".join("*" if row & (0x80 >> (x * 8 // width)) else " "
+                                       for x in range(width)) + "'")
         lines.append(f"> {code} 0")
     with open(path, "wb") as out:
         out.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
+
+
+# The widths of the cell-width sweep: a definition file each, widths-N.def.
+SWEEP_WIDTHS = range(1, 32)
+
+
+def write_sparse_canvas(directory):
+    """A canvas almost all empty: pitches of 255 and cells of one dot, 257 lines of at most
+    257 characters, a few hundred of them drawn (one a line, two on the first): a picture
+    of 65,281 x 65,281 dots in which all but 257 band rows are untouched."""
+    definition = b"; one-dot cells 255 apart\r\n% 255 255\r\n' '\r\n> 0\r\n'*'\r\n> 1 0\r\n#42 0 0 0 0 1\r\n"
+    with open(os.path.join(directory, "sparse.def"), "wb") as out:
+        out.write(definition)
+    lines = [b"*" + b" " * 255 + b"*"] + [b" " * (k * 37 % 257) + b"*" for k in range(1, 257)]
+    with open(os.path.join(directory, "sparse.txt"), "wb") as out:
+        out.write(b"\r\n".join(lines) + b"\r\n")
 
 
 def write_bdf(path, glyphs):
@@ -183,6 +202,9 @@ def main():
     write_bdf(os.path.join(args.outdir, "vga8.bdf"), glyphs)
     with open(os.path.join(args.outdir, "vga8.glyphs"), "wb") as raw:  # 256 x 8 row bytes
         raw.write(bytes(byte for glyph in glyphs for byte in glyph))
+    for width in SWEEP_WIDTHS:
+        write_definition_file(os.path.join(args.outdir, f"widths-{width}.def"), glyphs, width)
+    write_sparse_canvas(args.outdir)
     for name in args.only.split(","):
         columns, rows = WORKLOADS[name]
         crlf = os.path.join(args.outdir, f"{name}.txt")

@@ -103,7 +103,7 @@ void encoding(benchmark::State& state) {
 }
 
 BENCHMARK(stamping)->Arg(1)->Arg(3);
-BENCHMARK(packing)->Arg(8)->Arg(5)->Arg(12);
+BENCHMARK(packing)->Arg(1)->Arg(5)->Arg(8)->Arg(9)->Arg(12)->Arg(16);
 BENCHMARK(encoding);
 
 }  // namespace

@@ -4,8 +4,13 @@
 # ratios, peak memory, file sizes and whether the targets hold. Figures, not tests: it exits 0 whatever they are,
 # unless a tool fails or txt2pcx's image differs from the proxy's.
 #
+# Then the pictures users make: the shipped definition files on (a) and (b), the start-up
+# cost of a small diagram against an empty process, the time per dot of every cell width
+# from 1 to 31, and a canvas almost all empty against (c). With --compare OLD_BIN these
+# run an older txt2pcx side by side, for the figures before and after a change.
+#
 #   run_bench.py --txt2pcx BIN --proxy BIN --work DIR [--runs-scale F] [--only a,b,c]
-#                [--shipped FILE.def ...]
+#                [--shipped FILE.def ...] [--compare OLD_BIN] [--corpus DIR]
 #
 # --shipped: also time txt2pcx on (a) and (b) with each of these definition files (the
 # ones users run), beside the 8x8 benchmark file.
@@ -236,6 +241,132 @@ def zero_dot_pictures(args, work):
             print(f"    {label:<16}{f'{lines} x 255 ({lines * 257} bytes)':<26}{fmt_seconds(wall)}", flush=True)
 
 
+REPO = os.path.dirname(HERE)
+EMPTY_PROCESS = ["/bin/true"]
+
+
+def interleaved(count, runs, work):
+    """Runs each (label, argv) in turn, count rounds; returns {label: median wall seconds}.
+    Interleaving spreads the machine's changing load over every command alike."""
+    walls = {label: [] for label, _ in runs}
+    for _ in range(count):
+        for label, argv in runs:
+            wall, statuses, _ = run_once([argv], None, work)
+            if any(statuses):
+                sys.exit(f"{label}: exit status {statuses}")
+            walls[label].append(wall)
+    return {label: statistics.median(values) for label, values in walls.items()}
+
+
+def paired_ratio(count, argv, work):
+    """The median over count pairs of (run of argv) / (run of an empty process), each
+    pair run back to back: what starting the program costs beyond starting a process."""
+    ratios, empties = [], []
+    for _ in range(count):
+        empty, _, _ = run_once([EMPTY_PROCESS], None, work)
+        wall, statuses, _ = run_once([argv], None, work)
+        if any(statuses):
+            sys.exit(f"{argv}: exit status {statuses}")
+        ratios.append(wall / empty)
+        empties.append(empty)
+    return statistics.median(ratios), statistics.median(empties)
+
+
+def binaries(args):
+    return [("txt2pcx", args.txt2pcx)] + ([("before", args.compare)] if args.compare else [])
+
+
+def shipped_interleaved(args, work, names, verdicts):
+    """Workloads a and b with the 8x8 file and every shipped definition file, interleaved
+    (and with --compare the older build among them), for ratios that the machine's
+    changing load moves less than the figures above."""
+    if not args.shipped:
+        return
+    print("\nthe shipped definition files, interleaved (medians)")
+    definitions = [("8x8 bench font", os.path.join(work, "vga8.def"))] + [
+        (os.path.basename(path), os.path.abspath(path)) for path in args.shipped]
+    for name in [n for n in ("a", "b") if n in names]:
+        count = max(3, round((21 if name == "a" else 5) * args.runs_scale))
+        runs = [(f"{binary} {label}", [path, f"{name}.txt", "null.pcx", definition])
+                for label, definition in definitions for binary, path in binaries(args)]
+        medians = interleaved(count, runs, work)
+        print(f"  ({name}) {count} runs each; each build against itself with the 8x8 file")
+        for label, _ in definitions:
+            print(f"    {label:<16}" + "".join(
+                f"  {binary} {fmt_seconds(medians[f'{binary} {label}'])}"
+                f" {medians[f'{binary} {label}'] / medians[f'{binary} 8x8 bench font']:5.2f}x"
+                for binary, _ in binaries(args)))
+        if name == "b" and "txt2pcx txt2pcx.def" in medians:
+            ratio = medians["txt2pcx txt2pcx.def"] / medians["txt2pcx 8x8 bench font"]
+            verdicts.append(f"  (b) txt2pcx.def within 2.0x the 8x8 file: {ratio:6.2f}x  "
+                            + ("holds" if ratio <= 2.0 else "MISSED"))
+
+
+def start_up(args, work, verdicts):
+    """A small diagram costs little more than starting a process: workload a and every
+    real diagram of the corpus with the shipped 16x16 file, as paired ratios."""
+    definition = next((os.path.abspath(p) for p in args.shipped if os.path.basename(p) == "txt2pcx.def"),
+                      os.path.join(REPO, "txt2pcx", "txt2pcx.def"))
+    count = max(11, round(101 * args.runs_scale))
+    print(f"\nstart-up: run / empty process ({' '.join(EMPTY_PROCESS)}), median of {count} pairs")
+    for binary, path in binaries(args):
+        ratio, empty = paired_ratio(count, [path, "a.txt", "null.pcx", definition], work)
+        print(f"    {binary:<8} (a) with txt2pcx.def: {ratio:5.2f}x  (empty process {empty * 1000:.2f} ms)")
+        if binary == "txt2pcx":
+            verdicts.append(f"  (a) txt2pcx.def within 2.0x an empty process: {ratio:5.2f}x  "
+                            + ("holds" if ratio <= 2.0 else "MISSED"))
+    if not args.corpus or not os.path.isdir(args.corpus):
+        print("    (no corpus of real diagrams given)")
+        return
+    texts = sorted(os.path.join(args.corpus, n) for n in os.listdir(args.corpus) if n.endswith(".txt"))
+    pairs = max(5, round(21 * args.runs_scale))
+    for binary, path in binaries(args):
+        ratios = [paired_ratio(pairs, [path, text, "null.pcx", definition], work)[0] for text in texts]
+        worst = max(range(len(texts)), key=lambda k: ratios[k])
+        print(f"    {binary:<8} {len(texts)} real diagrams ({pairs} pairs each): median {statistics.median(ratios):5.2f}x,"
+              f" worst {ratios[worst]:5.2f}x ({os.path.basename(texts[worst])})")
+        if binary == "txt2pcx":
+            verdicts.append(f"  real diagrams within 2.0x an empty process: worst {ratios[worst]:5.2f}x  "
+                            + ("holds" if ratios[worst] <= 2.0 else "MISSED"))
+
+
+def cell_widths(args, work, verdicts):
+    """Workload b with cells of 1 to 31 dots (8 tall): time per dot against 8-dot cells."""
+    from make_workloads import SWEEP_WIDTHS
+    columns, lines = SIZES["b"]
+    count = max(3, round(3 * args.runs_scale))
+    runs = [(f"{binary} {width}", [path, "b.txt", "null.pcx", os.path.join(work, f"widths-{width}.def")])
+            for width in SWEEP_WIDTHS for binary, path in binaries(args)]
+    medians = interleaved(count, runs, work)
+    print(f"\ncell widths on (b), {count} runs each: median, ns per dot, per dot against 8 dots")
+    per_dot = {}
+    for binary, _ in binaries(args):
+        for width in SWEEP_WIDTHS:
+            per_dot[binary, width] = medians[f"{binary} {width}"] / (columns * width * lines * 8) * 1e9
+    for width in SWEEP_WIDTHS:
+        print(f"    {width:2d} dots" + "".join(
+            f"   {binary} {fmt_seconds(medians[f'{binary} {width}'])} {per_dot[binary, width]:6.3f} ns"
+            f" {per_dot[binary, width] / per_dot[binary, 8]:5.2f}x" for binary, _ in binaries(args)))
+    worst = max((w for w in SWEEP_WIDTHS if w >= 4), key=lambda w: per_dot["txt2pcx", w])
+    ratio = per_dot["txt2pcx", worst] / per_dot["txt2pcx", 8]
+    verdicts.append(f"  no width of 4 or more above 1.5x the 8-dot time per dot: worst {worst} dots {ratio:5.2f}x  "
+                    + ("holds" if ratio <= 1.5 else "MISSED"))
+
+
+def sparse_canvas(args, work, results, verdicts):
+    """65,281 x 65,281 dots, nearly all empty, against the dense workload c."""
+    count = max(3, round(3 * args.runs_scale))
+    runs = [(binary, [path, "sparse.txt", "null.pcx", os.path.join(work, "sparse.def")]) for binary, path in binaries(args)]
+    medians = interleaved(count, runs, work)
+    _, _, peak = run_once([[args.txt2pcx, "sparse.txt", "null.pcx", os.path.join(work, "sparse.def")]], None, work, measure_memory=True)
+    print(f"\nsparse canvas (65,281 x 65,281 dots, 257 band rows drawn), {count} runs:"
+          + "".join(f"  {binary} {fmt_seconds(medians[binary])}" for binary, _ in binaries(args))
+          + f"  peak RSS {peak / 1024:.1f} MB")
+    if "c" in results:
+        ratio = medians["txt2pcx"] / results["c"]["ours"][0]
+        verdicts.append(f"  sparse canvas within 1.0x workload c:  {ratio:6.2f}x  " + ("holds" if ratio <= 1.0 else "MISSED"))
+
+
 def fmt_seconds(value):
     return f"{value * 1000:9.1f} ms" if value < 10 else f"{value:9.2f} s "
 
@@ -248,9 +379,14 @@ def main():
     parser.add_argument("--only", default="a,b,c")
     parser.add_argument("--runs-scale", type=float, default=1.0)
     parser.add_argument("--shipped", nargs="*", default=[])
+    parser.add_argument("--compare", help="an older txt2pcx to run side by side")
+    parser.add_argument("--corpus", default=os.path.join(REPO, "..", "shared", "corpus", "real"),
+                        help="a folder of real diagrams (*.txt) for the start-up figures")
     args = parser.parse_args()
     args.txt2pcx = os.path.abspath(args.txt2pcx)
     args.proxy = os.path.abspath(args.proxy)
+    if args.compare:
+        args.compare = os.path.abspath(args.compare)
     work = os.path.abspath(args.work)
     names = args.only.split(",")
     subprocess.run(["/usr/bin/python3", os.path.join(HERE, "make_workloads.py"), work,
@@ -282,19 +418,27 @@ def main():
         svg = median_run(runs_ours, [[args.txt2pcx, f"{name}.txt", "null.svg", definition]],
                          None, work, f"txt2pcx {name} SVG")
         svg_bytes = picture_size(args, work, name, "svg")
+        before = None
+        if args.compare:
+            before = median_run(runs_ours, [[args.compare, f"{name}.txt", "null.pcx", definition]],
+                                None, work, f"before {name}")
         proxy = proxy_runs(runs_proxy, args.proxy, work, name)
         theirs = None
         if runs_netpbm and netpbm:
             theirs = median_run(runs_netpbm,
                                 [["pbmtext", "-font", "vga8.bdf", "-nomargins"], ["ppmtopcx"]],
                                 os.path.join(work, f"{name}-lf.txt"), work, f"netpbm {name}")
-        results[name] = dict(ours=ours, png=png, svg=svg, proxy=proxy, netpbm=theirs, pcx_size=pcx_size,
-                             png_size=png_bytes, svg_size=svg_bytes, runs=(runs_ours, runs_netpbm, runs_proxy))
+        results[name] = dict(ours=ours, before=before, png=png, svg=svg, proxy=proxy, netpbm=theirs,
+                             pcx_size=pcx_size, png_size=png_bytes, svg_size=svg_bytes,
+                             runs=(runs_ours, runs_netpbm, runs_proxy))
         print(f"({name}) {columns} x {lines} characters, {columns * 8} x {lines * 8} dots"
               + (f"; txt2pcx's file ({pcx_size} bytes) equals the proxy's byte for byte" if pcx_size else ""))
         print(f"    {'tool':<34}{'median':>12}  {'runs':>4}  {'peak RSS':>10}")
         print(f"    {'txt2pcx':<34}{fmt_seconds(ours[0])}  {runs_ours:>4}  {ours[1] / 1024:8.1f} MB"
               f"  {pcx_size:>12,} bytes")
+        if before:
+            print(f"    {'txt2pcx before (--compare)':<34}{fmt_seconds(before[0])}  {runs_ours:>4}  "
+                  f"{before[1] / 1024:8.1f} MB   now {ours[0] / before[0]:.2f}x its time")
         print(f"    {'txt2pcx, PNG':<34}{fmt_seconds(png[0])}  {runs_ours:>4}  {png[1] / 1024:8.1f} MB"
               f"  {png_bytes:>12,} bytes")
         print(f"    {'txt2pcx, SVG':<34}{fmt_seconds(svg[0])}  {runs_ours:>4}  {svg[1] / 1024:8.1f} MB"
@@ -319,7 +463,20 @@ def main():
         print(f"    {label:<34}{pcx_bytes:>8,} bytes {svg_bytes:>8,} bytes  {svg_bytes / pcx_bytes:6.3f}x")
     definition_memory(args, work)
     zero_dot_pictures(args, work)
+    verdicts = []
+    shipped_interleaved(args, work, names, verdicts)
+    start_up(args, work, verdicts)
+    cell_widths(args, work, verdicts)
+    sparse_canvas(args, work, results, verdicts)
+    for name, r in results.items():
+        if r["before"]:
+            ratio = r["ours"][0] / r["before"][0]
+            limit = 0.8 if name == "c" else 1.0
+            verdicts.append(f"  ({name}) at most {limit}x the time before: {ratio:6.2f}x  "
+                            + ("holds" if ratio <= limit else "MISSED"))
     print("\ntargets")
+    for verdict in verdicts:
+        print(verdict)
     verdict = lambda ok: "holds" if ok else "MISSED"
     if "a" in results and results["a"]["netpbm"]:
         ratio = results["a"]["netpbm"][0] / results["a"]["ours"][0]

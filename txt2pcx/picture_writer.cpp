@@ -46,11 +46,12 @@ void openPicture(PictureWriter& picture, const std::string& pictureName, const s
     }
 }
 
-void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uint16_t* row) {
+void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uint16_t* row,
+                  std::uint32_t stampedCells) {
     switch (picture.format) {
-    case PictureFormat::pcx: packer.packBandRow(row, picture.pcx); return;
-    case PictureFormat::png: packer.packBandRow(row, picture.png); return;
-    case PictureFormat::svg: packer.packBandRow(row, picture.svg); return;
+    case PictureFormat::pcx: packer.packBandRow(row, stampedCells, picture.pcx); return;
+    case PictureFormat::png: packer.packBandRow(row, stampedCells, picture.png); return;
+    case PictureFormat::svg: packer.packBandRow(row, stampedCells, picture.svg); return;
     }
 }
 

@@ -32,6 +32,7 @@ void checkPictureSize(PictureFormat format, const ImageDescription& image);
 // Creates the file and writes what comes before the first scanline.
 void openPicture(PictureWriter& picture, const std::string& pictureName, const std::string& textName,
                  const ImageDescription& image);
-// The band row's dotHeight scanlines, packed for the picture's writer.
-void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uint16_t* row);
+// The band row's dotHeight scanlines, packed for the picture's writer. Only its cells
+// 1..stampedCells may hold sums other than 0.
+void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uint16_t* row, std::uint32_t stampedCells);
 void closePicture(PictureWriter& picture);

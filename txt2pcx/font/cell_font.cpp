@@ -80,19 +80,33 @@ void readGlyph(LoadState& state, CellFont& font, bool literalForm) {
 
 void readPatternRow(LoadState& state, CellFont& font) {
     TextReader& reader = state.reader;
+    const PatternRow flip = state.invert ? 1 : 0;
     PatternRow value = 1;  // the marker alone: a row of no dots
     std::uint32_t dots = 0;
-    std::uint8_t c = reader.readChar();
-    checkIoResult();
-    while (c != patternRowRecord && c >= ' ') {
-        if (dots == rowDotLimit) raiseFatalError(rangeError);
-        PatternRow bit = c == ' ' ? 0 : 1;
-        if (state.invert) bit = 1 - bit;
-        value = 2 * value + bit;
-        ++dots;
-        c = reader.readChar();
+    for (;;) {
+        // The dots that lie in the buffer, taken from it directly: bytes of 32 and more
+        // but the apostrophe, which readChar would hand back unchanged. Every read so
+        // far was checked, so no failure is pending.
+        const std::uint8_t* const bytes = reader.buffer.data();
+        std::uint32_t at = reader.position;
+        for (; at < reader.fill; ++at) {
+            const std::uint8_t c = bytes[at];
+            if (c == patternRowRecord || c < ' ') break;
+            if (dots == rowDotLimit) raiseFatalError(rangeError);
+            value = 2 * value + ((c == ' ' ? 0 : 1) ^ flip);
+            ++dots;
+        }
+        reader.position = at;
+        // The byte that ends the row, or the first of a refilled buffer.
+        const std::uint8_t c = reader.readChar();
         checkIoResult();
+        if (c == patternRowRecord || c < ' ') break;
+        if (dots == rowDotLimit) raiseFatalError(rangeError);
+        value = 2 * value + ((c == ' ' ? 0 : 1) ^ flip);
+        ++dots;
     }
+    // The character that ended the row has been consumed: the closing apostrophe, or a
+    // control character such as CR or TAB (26 at the physical end of the file).
     ++state.rowCount;
     if (state.rowCount <= patternSetRowLimit) state.pendingRows[state.rowCount] = value;
     if (dots > font.dotWidth) font.dotWidth = dots;

@@ -120,6 +120,28 @@ struct TextReader {
         }
         return nextCharInLineSlowly(code);
     }
+    // The codes of the line that are its bytes as they stand, as many as lie together in
+    // the buffer: the bytes nextCharInLine would hand back one by one on its quick path,
+    // taken as a run and consumed, one column each. The run ends where that path would
+    // end (at a line end, a 26, a tab that goes to a stop, a byte of a UTF-8 character)
+    // and at the end of the buffer; nextCharInLine reads what follows. Returns the
+    // number of codes, placed at run.
+    std::uint32_t takePlainRun(const std::uint8_t*& run) {
+        run = buffer.data() + position;
+        if (repeatCount != 0 || hasLookahead) return 0;
+        std::uint32_t end = position;
+        // The second pass's hot loop (scripts/bench.sh): benchmark any change.
+        for (; end < fill; ++end) {
+            const std::uint8_t kind = plain[buffer[end]];
+            if (kind == plainByte) continue;
+            if (kind != plainBeforeNoMark || end + 1 >= fill || buffer[end + 1] >= unicode_drawing::lowestMarkLeadByte)
+                break;
+        }
+        const std::uint32_t count = end - position;
+        position = end;
+        column += count;
+        return count;
+    }
     // Skips what is left of the line and its line end.
     void nextLine();
 

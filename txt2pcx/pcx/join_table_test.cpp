@@ -11,13 +11,24 @@ unsigned lengthOf(unsigned marked) {
     return bits;
 }
 
-TEST(JoinTable, EveryEntryIsTheFirstStringFollowedByTheSecond) {
-    for (unsigned n = 0; n <= 8; ++n) {
-        SCOPED_TRACE(n);
+// For every cell width, the rows the packer joins with: the last chunk of a row (its
+// dotWidth mod 8 dots) and, for rows of more than 8 dots, every chunk of 8. Cells of a
+// multiple of 8 dots join nothing.
+TEST(JoinTable, EveryRowThePackerUsesIsTheFirstStringFollowedByTheSecond) {
+    for (unsigned width = 0; width <= 31; ++width) {
+        SCOPED_TRACE(width);
         JoinTable table;
-        table.build(n);
-        EXPECT_EQ(table.entries.size(), (2u << n) * 256);
-        for (unsigned k = 1; k < 2u << n; ++k)
+        table.build(width);
+        const unsigned n = width < 8 ? width : 8;
+        EXPECT_EQ(table.size, (2u << n) * 256);
+        unsigned used = 0;
+        for (unsigned k = 1; k < 2u << n; ++k) {
+            const unsigned kBits = lengthOf(k);
+            const bool lastChunk = width % 8 != 0 && kBits == width % 8;
+            const bool wholeChunk = width > 8 && width % 8 != 0 && kBits == 8;
+            EXPECT_EQ(table.usedRow(k), lastChunk || wholeChunk) << "row " << k;
+            if (!table.usedRow(k)) continue;
+            ++used;
             for (unsigned l = 1; l <= 255; ++l) {
                 const unsigned lBits = lengthOf(l);
                 const unsigned expected = k << lBits | (l - (1u << lBits));
@@ -26,24 +37,19 @@ TEST(JoinTable, EveryEntryIsTheFirstStringFollowedByTheSecond) {
                     return;
                 }
             }
+        }
+        EXPECT_EQ(used, (width % 8 == 0 ? 0u : 1u << (width % 8)) + (width > 8 && width % 8 != 0 ? 256u : 0u));
     }
-}
-
-TEST(JoinTable, CellsWiderThanEightDotsGetTheTableOfEight) {
-    JoinTable eight, wide;
-    eight.build(8);
-    wide.build(31);
-    EXPECT_EQ(wide.entries, eight.entries);
 }
 
 TEST(JoinTable, Examples) {
     JoinTable table;
-    table.build(8);
+    table.build(11);  // rows of 3 bits and of 8
     EXPECT_EQ(table.join(0b1101, 0b101), 0b110101);
-    EXPECT_EQ(table.join(1, 0b10110), 0b10110);  // the empty string joins to nothing
-    EXPECT_EQ(table.join(0b10110, 1), 0b10110);
-    EXPECT_EQ(table.join(511, 255), 65535);  // 8 + 7 ones: the largest entry
-    EXPECT_EQ(table.join(256, 128), 32768);  // 15 zeros
+    EXPECT_EQ(table.join(0b1101, 1), 0b1101);  // the empty string joins to nothing
+    EXPECT_EQ(table.join(511, 255), 65535);    // 8 + 7 ones: the largest entry
+    EXPECT_EQ(table.join(256, 128), 32768);    // 15 zeros
+    EXPECT_EQ(table.join(0b1'1010'0101, 0b1'011), 0b1'1010'0101'011);
 }
 
 }  // namespace

@@ -39,12 +39,24 @@ void PcxWriter::open(const std::string& pcxName, const std::string& textName, co
     file.write(header, sizeof header);
 
     bytesPerLine = (image.widthDots + 7) / 8;
-    lineBuffer.assign(2 * std::size_t{bytesPerLine}, 0);
+    lineBuffer.assign(2 * std::size_t{bytesPerLine} + 1, 0);
 }
 
 void PcxWriter::endLine(RunEncoder line) {
     line.endRun();
-    file.write(lineBuffer.data() + line.writePos, 2 * bytesPerLine - line.writePos);
+    file.write(lineBuffer.data() + line.writePos, 2 * bytesPerLine + 1 - line.writePos);
+}
+
+void PcxWriter::endKeptLine(RunEncoder line) {
+    line.endRun();
+    const std::uint32_t length = 2 * bytesPerLine + 1 - line.writePos;
+    file.write(lineBuffer.data() + line.writePos, length);
+    if (!keptAll || keptLines.size() + length > keptLimit) {
+        keptAll = false;
+        return;
+    }
+    keptLines.insert(keptLines.end(), lineBuffer.begin() + line.writePos, lineBuffer.end());
+    keptEnds.push_back(static_cast<std::uint32_t>(keptLines.size()));
 }
 
 void PcxWriter::close() { file.close(); }

@@ -29,10 +29,12 @@ void fillPcxHeader(std::uint8_t (&header)[pcxHeaderSize], const ImageDescription
 // end. PcxWriter::beginLine hands it out fresh for a scanline and PcxWriter::endLine takes
 // it back. The encoding loop: scripts/bench.sh measures it; benchmark any change.
 struct RunEncoder {
-    std::uint8_t* lineBuffer = nullptr;  // 2 x bytesPerLine: no byte costs more than two
-    std::uint32_t writePos = 0;          // first used byte; moves from the end towards 0
-    std::uint8_t runByte = 0;            // already in lineBuffer at writePos
-    std::uint8_t runLength = 0;          // 0..63; its count byte is not written yet
+    // 2 x bytesPerLine, no byte costing more than two, and one byte in front of them, so
+    // that ending a run needs no test; the line ends at the buffer's end.
+    std::uint8_t* lineBuffer = nullptr;
+    std::uint32_t writePos = 0;  // first used byte; moves from the end towards the start
+    std::uint8_t runByte = 0;    // already in lineBuffer at writePos
+    std::uint8_t runLength = 0;  // 0..63; its count byte is not written yet
 
     // The next byte of the scanline, the rightmost first. Seventy equal bytes 0x55 come
     // out as 0xC7 0x55 0xFF 0x55: the run is cut into 63s from its right end.
@@ -66,8 +68,12 @@ struct RunEncoder {
 
     // The count byte lands in front of the run's data byte, written when the run began.
     // An empty run (runLength 0, runByte 0) writes nothing.
+    // The count byte is stored whether it is needed or not, and only kept (writePos moved
+    // over it) when it is. The store lands in the byte in front of the used part, which
+    // a later byte overwrites or endLine leaves out.
     void endRun() {
-        if (runLength > 1 || runByte >= 0xC0) lineBuffer[--writePos] = static_cast<std::uint8_t>(0xC0 + runLength);
+        lineBuffer[writePos - 1] = static_cast<std::uint8_t>(0xC0 + runLength);
+        writePos -= static_cast<std::uint32_t>(runLength > 1 || runByte >= 0xC0);
     }
 };
 
@@ -82,10 +88,24 @@ struct PcxWriter {
 
     // The run state of the next scanline: no run yet, the line buffer empty. The caller
     // puts the scanline's bytes into it, the rightmost first, and hands it to endLine.
-    RunEncoder beginLine() { return RunEncoder{lineBuffer.data(), 2 * bytesPerLine, 0, 0}; }
+    RunEncoder beginLine() { return RunEncoder{lineBuffer.data(), 2 * bytesPerLine + 1, 0, 0}; }
 
     // Takes the scanline's run state back, ends its run and writes the encoded line in
     // one write.
     void endLine(RunEncoder line);
     void close();
+
+    // The scanlines of a band row that nothing touched, encoded once: endKeptLine is
+    // endLine that also keeps the encoded line, while the kept lines fit keptLimit
+    // bytes; writeKeptLine(r) writes kept line r (from 0) again, in one write.
+    static constexpr std::size_t keptLimit = 16384;
+    std::vector<std::uint8_t> keptLines;
+    std::vector<std::uint32_t> keptEnds;  // where each kept line ends in keptLines
+    bool keptAll = true;
+    void endKeptLine(RunEncoder line);
+    bool keptRow() const { return keptAll; }
+    void writeKeptLine(std::uint32_t r) {
+        const std::uint32_t start = r == 0 ? 0 : keptEnds[r - 1];
+        file.write(keptLines.data() + start, keptEnds[r] - start);
+    }
 };

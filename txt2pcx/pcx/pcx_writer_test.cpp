@@ -151,7 +151,7 @@ TEST(PcxWriterHeader, OpenWritesTheHeaderAndNamesTheTextFileAfterwards) {
     writer.open(pcxName, textName, imageOf(20, 12, 100, 240));
     EXPECT_EQ(currentFileName, &textName);
     EXPECT_EQ(writer.bytesPerLine, 3u);
-    EXPECT_EQ(writer.lineBuffer.size(), 6u);
+    EXPECT_EQ(writer.lineBuffer.size(), 7u);  // two bytes a byte, and one in front
     writer.close();
     EXPECT_EQ(currentFileName, &pcxName);
     EXPECT_EQ(fileBytes(pcxName), expectedHeader(19, 11, 100, 240, 3));

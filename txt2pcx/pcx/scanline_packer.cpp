@@ -1,6 +1,8 @@
-// The scanline packer: the choice of sets and the stretches of 8-dot cells; the
-// packing loops are in the header, one copy for each picture writer.
+// The scanline packer: the stretches of a band row; the packing loops are in the header,
+// one copy for each picture writer.
 #include "scanline_packer.h"
+
+#include <cstring>
 
 void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std::uint32_t cells, std::uint32_t dots) {
     font = &cellFont;
@@ -8,35 +10,75 @@ void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std
     widthCells = cells;
     widthDots = dots;
     cellSets.assign(std::size_t{cells} + 1, blankSet);
-    if (cellFont.dotWidth == 8) stretchCells.assign(std::size_t{cells} + 1, 0);
+    stretchCells.assign(std::size_t{cells} + 1, 0);
+    zeroSet = cellFont.patternSetTable[cellFont.codeMap[0]].rows.data();
+    untouchedRow = UntouchedRow::notYetPacked;
 }
 
-void ScanlinePacker::chooseCellSets(const std::uint16_t* row) {
+namespace {
+
+// Whether the four sums from row[c - 3] to row[c] are all 0, in one load.
+bool fourZeros(const std::uint16_t* row, std::uint32_t c) {
+    std::uint64_t sums;
+    std::memcpy(&sums, row + c - 3, sizeof sums);
+    return sums == 0;
+}
+
+}  // namespace
+
+std::uint32_t ScanlinePacker::groupStretches(const std::uint16_t* row, std::uint32_t stampedCells) {
+    // The stretches take the places from the right end down: stretch k from the right
+    // lies at index widthCells + 1 - k. Cells 1..3 drawing sets A, A, B become B at
+    // index 3 (1 cell) and A at index 2 (2 cells).
     const CellFont& cellFont = *font;
     const PatternRow** const sets = cellSets.data();
-    // The map has entries for 0..32766; a sum whose index is 32767 draws set 0.
-    for (std::uint32_t c = 1; c <= widthCells; ++c) {
-        const std::uint32_t index = row[c] & 0x7FFFu;
-        const std::uint16_t set = index < codeMapSize ? cellFont.codeMap[index] : 0;
-        sets[c] = cellFont.patternSetTable[set].rows.data();
-    }
-}
-
-std::uint32_t ScanlinePacker::groupStretches() {
-    // The stretches take cellSets' own places from the right end down: stretch k from
-    // the right lies at index cells + 1 - k, never left of the cell being read. Cells
-    // 1..3 drawing sets A, A, B become B at index 3 (1 cell) and A at index 2 (2 cells).
-    const PatternRow** const sets = cellSets.data();
     std::uint16_t* const counts = stretchCells.data();
-    std::uint32_t top = widthCells;
-    counts[top] = 1;
-    for (std::uint32_t c = widthCells - 1; c >= 1; --c) {
-        if (sets[c] == sets[top]) {
-            ++counts[top];
+    std::uint32_t top = widthCells + 1;
+    // The cells right of stampedCells hold 0: they start the first stretch.
+    const PatternRow* current = zeroSet;
+    std::uint32_t count = widthCells - stampedCells;
+    std::uint32_t c = stampedCells;
+    while (c >= 1) {
+        const PatternRow* set;
+        std::uint32_t cells;
+        if (row[c] == 0) {
+            // Cells of sum 0, found four at a time: the blank stretches of a diagram.
+            std::uint32_t z = c - 1;
+            while (z >= 4 && fourZeros(row, z)) z -= 4;
+            while (z >= 1 && row[z] == 0) --z;
+            set = zeroSet;
+            cells = c - z;
         } else {
-            sets[--top] = sets[c];
-            counts[top] = 1;
+            // The map has entries for 0..32766; a sum whose index is 32767 draws set 0.
+            const std::uint32_t index = row[c] & 0x7FFFu;
+            const std::uint16_t number = index < codeMapSize ? cellFont.codeMap[index] : 0;
+            set = cellFont.patternSetTable[number].rows.data();
+            cells = 1;
         }
+        c -= cells;
+        if (set == current) {
+            count += cells;
+            continue;
+        }
+        if (count != 0) {
+            --top;
+            sets[top] = current;
+            counts[top] = static_cast<std::uint16_t>(count);
+        }
+        current = set;
+        count = cells;
+    }
+    if (count != 0) {
+        --top;
+        sets[top] = current;
+        counts[top] = static_cast<std::uint16_t>(count);
     }
     return top;
+}
+
+std::uint32_t ScanlinePacker::untouchedStretch() {
+    if (widthCells == 0) return 1;
+    cellSets[widthCells] = zeroSet;
+    stretchCells[widthCells] = static_cast<std::uint16_t>(widthCells);
+    return widthCells;
 }

@@ -8,7 +8,14 @@
 // bytes), and hands it back (out.endLine(line)). The PCX writer's line state run-length
 // encodes the bytes as they come, the PNG writer's places them in its row, the SVG
 // writer's finds the runs of ink in them.
+//
+// A writer may also keep the scanlines of a band row that nothing was stamped into, which
+// are the same all through the picture: out.endKeptLine(line) ends and writes a line as
+// endLine does and keeps what it wrote, out.keptRow() says whether the whole band row
+// was kept, and out.writeKeptLine(r) writes kept scanline r again. A writer without them
+// gets such rows packed afresh, with the same bytes.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -23,124 +30,195 @@ struct ScanlinePacker {
     const JoinTable* joinTable = nullptr;
     std::uint32_t widthCells = 0;
     std::uint32_t widthDots = 0;
-    // The rows of the set each cell draws, cells 1..widthCells (entry 0 unused).
+    // The band row cut into stretches of neighbouring cells that draw the same set: the
+    // stretch k from the right has its set's rows at cellSets[widthCells + 1 - k] and
+    // its number of cells at stretchCells[widthCells + 1 - k].
     std::vector<const PatternRow*> cellSets;
-    // For 8-dot cells: how many neighbouring cells draw the set at that index of
-    // cellSets, once groupStretches has turned cellSets into a list of such stretches.
     std::vector<std::uint16_t> stretchCells;
+    // The rows of the set a cell of sum 0 draws.
+    const PatternRow* zeroSet = nullptr;
+    // Whether the writer holds the scanlines of a band row nothing touched.
+    enum class UntouchedRow : std::uint8_t { notYetPacked, kept, notKept };
+    UntouchedRow untouchedRow = UntouchedRow::notYetPacked;
 
-    // Takes cellSets from the heap, one entry per cell, once for the run.
+    // Takes cellSets and stretchCells from the heap, one entry per cell, once for the run.
     void setUp(const CellFont& cellFont, const JoinTable& table, std::uint32_t cells, std::uint32_t dots);
 
     // Writes the dotHeight scanlines of row (cell sums for columns 1..widthCells; row[0]
-    // is not read) to out. The row is read, never changed.
+    // is not read) to out. Only the cells 1..stampedCells can hold a sum other than 0;
+    // the rest are not read. The row is read, never changed.
     template <class Writer>
-    void packBandRow(const std::uint16_t* row, Writer& out);
+    void packBandRow(const std::uint16_t* row, std::uint32_t stampedCells, Writer& out);
+    template <class Writer>
+    void packBandRow(const std::uint16_t* row, Writer& out) {
+        packBandRow(row, widthCells, out);
+    }
 
-    // The set of every cell of the band row, into cellSets.
-    void chooseCellSets(const std::uint16_t* row);
-    // packBandRow for cells of any width but 8, by join-table steps.
-    template <class Writer>
-    void packJoinedCells(Writer& out);
-    // For cells of 8 dots: cellSets cut into stretches of equal sets; returns the index
+    // The stretches of the band row, into cellSets and stretchCells; returns the index
     // of the leftmost stretch.
-    std::uint32_t groupStretches();
-    // packBandRow for cells of 8 dots, the whole-byte case, by stretches of equal sets.
-    template <class Writer>
-    void packByteCells(Writer& out, std::uint32_t top);
+    std::uint32_t groupStretches(const std::uint16_t* row, std::uint32_t stampedCells);
+    // One stretch of sum 0 over the whole row.
+    std::uint32_t untouchedStretch();
+    // The scanlines of the stretches from index top on. With keep, each line goes to
+    // the writer's endKeptLine.
+    template <bool keep, class Writer>
+    void packStretches(Writer& out, std::uint32_t top) {
+        switch (font->dotWidth) {
+        case 8: packLines<keep, 1>(out, top); return;
+        case 16: packLines<keep, 2>(out, top); return;
+        case 24: packLines<keep, 3>(out, top); return;
+        default: packLines<keep, 0>(out, top); return;
+        }
+    }
+    // cellBytes: the bytes of a cell of 8, 16 or 24 dots, or 0 for any other width.
+    template <bool keep, unsigned cellBytes, class Writer>
+    void packLines(Writer& out, std::uint32_t top);
+    // Cells of a multiple of 8 dots: every cell is whole bytes.
+    template <unsigned cellBytes, class Line>
+    static void putByteCells(Line& line, PatternRow value, std::uint32_t cells);
+    // Cells of any other width: the join-table steps, and whole bytes at a time where a
+    // stretch draws a row of one dot value.
+    template <class Line>
+    void putJoinedCells(Line& line, PatternRow value, std::uint32_t cells, unsigned& pending) const;
 };
 
 template <class Writer>
-void ScanlinePacker::packBandRow(const std::uint16_t* row, Writer& out) {
-    chooseCellSets(row);
-    if (font->dotWidth == 8 && widthCells > 0)
-        packByteCells(out, groupStretches());
-    else
-        packJoinedCells(out);
+void ScanlinePacker::packBandRow(const std::uint16_t* row, std::uint32_t stampedCells, Writer& out) {
+    if (stampedCells != 0 || widthCells == 0) {
+        packStretches<false>(out, groupStretches(row, stampedCells));
+        return;
+    }
+    // A band row that nothing touched: every cell draws the set of sum 0.
+    if constexpr (requires(std::uint32_t r) {
+                      out.writeKeptLine(r);
+                      out.keptRow();
+                  }) {
+        if (untouchedRow == UntouchedRow::kept) {
+            for (std::uint32_t r = 0; r < font->dotHeight; ++r) out.writeKeptLine(r);
+            return;
+        }
+        if (untouchedRow == UntouchedRow::notYetPacked) {
+            packStretches<true>(out, untouchedStretch());
+            untouchedRow = out.keptRow() ? UntouchedRow::kept : UntouchedRow::notKept;
+            return;
+        }
+    }
+    packStretches<false>(out, untouchedStretch());
 }
 
-template <class Writer>
-void ScanlinePacker::packJoinedCells(Writer& out) {
-    const CellFont& cellFont = *font;
+template <bool keep, unsigned cellBytes, class Writer>
+void ScanlinePacker::packLines(Writer& out, std::uint32_t top) {
     // Locals, so that the byte stores of the writer cannot make the compiler reload them.
     const PatternRow** const sets = cellSets.data();
-    const JoinTable& table = *joinTable;
-    const PatternRow blankRow = cellFont.blankRow;
-    const std::uint32_t cells = widthCells;
-
+    const std::uint16_t* const counts = stretchCells.data();
+    const PatternRow blankRow = font->blankRow;
+    const std::uint32_t last = widthCells;
     // f fill dots at the right end make the scanline whole bytes: 15 dots take f = 1,
     // so pending starts as 0b10, the marker and one 0 dot. They are 0 also under invert.
     const unsigned fill = (8 - widthDots % 8) % 8;
     // The packing loop: scripts/bench.sh measures it; benchmark any change.
-    for (std::uint32_t r = 0; r < cellFont.dotHeight; ++r) {
+    for (std::uint32_t r = 0; r < font->dotHeight; ++r) {
         // The writer hands over the scanline's run state and takes it back when the line
         // is done. It lives in a local meanwhile: the byte stores into the line buffer may
         // alias any object in memory, and would make the compiler reload state kept
         // elsewhere after every byte.
         auto line = out.beginLine();
         unsigned pending = 1u << fill;
-        for (std::uint32_t c = cells; c >= 1; --c) {
-            PatternRow value = sets[c][r];
-            if (value == 0) {  // the set has ended: blankRow now and in every later row
-                value = blankRow;
-                sets[c] = blankSet;
-            }
-            // Up to 8 dots a step, right to left. While more follows, the chunk is 8
-            // plain dots and +256 puts it into marker form; the last chunk carries the
-            // row's own marker. Two steps need no table: a chunk that is the marker
-            // alone (dotWidth a multiple of 8) joins to pending unchanged, and 8 dots
-            // with nothing pending are the next byte as they stand.
-            for (;;) {
-                const unsigned chunk = value & 0xFFu;
-                value >>= 8;
-                if (value != 0) {
-                    if (pending == 1) {
-                        line.putByte(static_cast<std::uint8_t>(chunk));
-                        continue;
-                    }
-                    const unsigned joined = table.join(chunk + 256, pending);
-                    line.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
-                    pending = joined >> 8;
-                    continue;
-                }
-                if (chunk == 1) break;
-                const unsigned joined = table.join(chunk, pending);
-                if (joined < 256) {
-                    pending = joined;
-                } else {
-                    line.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
-                    pending = joined >> 8;
-                }
-                break;
-            }
-        }
-        out.endLine(line);
-    }
-}
-
-// Cells of exactly 8 dots: no fill, nothing ever pending at a cell's edge, so every row
-// (0x100 + its 8 dots) is one whole byte, the join with an empty pending being the
-// row's dots as they stand. Neighbouring cells that draw the same set give the same
-// bytes in every scanline: the band row is cut once into such stretches
-// (groupStretches), and each goes to the writer as one repeated byte, so a blank
-// stretch costs one step a scanline. The bytes are those of the general loop above.
-template <class Writer>
-void ScanlinePacker::packByteCells(Writer& out, std::uint32_t top) {
-    const PatternRow** const sets = cellSets.data();
-    const std::uint16_t* const counts = stretchCells.data();
-    const std::uint32_t cells = widthCells;
-    const PatternRow blankRow = font->blankRow;
-    // The whole-byte packing loop: scripts/bench.sh measures it; benchmark any change.
-    for (std::uint32_t r = 0; r < font->dotHeight; ++r) {
-        auto line = out.beginLine();
-        for (std::uint32_t i = cells; i >= top; --i) {
+        for (std::uint32_t i = last; i >= top; --i) {
             PatternRow value = sets[i][r];
             if (value == 0) {  // the set has ended: blankRow now and in every later row
                 value = blankRow;
                 sets[i] = blankSet;
             }
-            line.putRepeated(static_cast<std::uint8_t>(value & 0xFFu), counts[i]);
+            if constexpr (cellBytes != 0)
+                putByteCells<cellBytes>(line, value, counts[i]);
+            else
+                putJoinedCells(line, value, counts[i], pending);
         }
-        out.endLine(line);
+        if constexpr (keep)
+            out.endKeptLine(line);
+        else
+            out.endLine(line);
+    }
+}
+
+// Cells of 8, 16 or 24 dots: no fill, nothing ever pending at a cell's edge, so a row
+// is its bytes as they stand, the rightmost in its low 8 bits. A stretch whose row is one
+// byte repeated (every row of 8 dots, a blank row of any width) goes to the writer as
+// one repeated byte; others byte by byte, cell by cell. The bytes are those that joining
+// 8 dots at a time gives.
+template <unsigned cellBytes, class Line>
+[[gnu::always_inline]] inline void ScanlinePacker::putByteCells(Line& line, PatternRow value, std::uint32_t cells) {
+    const auto first = static_cast<std::uint8_t>(value & 0xFFu);
+    if constexpr (cellBytes > 1) {
+        // 0x010101 x the byte is the byte three times: the row of 24 dots it would be.
+        constexpr PatternRow dotsMask = (PatternRow{1} << (8 * cellBytes)) - 1;
+        const PatternRow repeated = first * (0x00FFFFFFu / 0xFFu);
+        if (((value ^ repeated) & dotsMask) != 0) {
+            for (std::uint32_t c = 0; c < cells; ++c)
+                for (unsigned k = 0; k < cellBytes; ++k) line.putByte(static_cast<std::uint8_t>(value >> (8 * k)));
+            return;
+        }
+    }
+    line.putRepeated(first, cells * cellBytes);
+}
+
+// Up to 8 dots a step, right to left: the join of the chunk with the pending dots (in
+// marker form, 0 to 7 of them) gives a byte when 8 are together. A stretch whose row is
+// all 0 or all 1 dots is n x dotWidth such dots: the byte that completes pending, then
+// whole bytes of 0x00 or 0xFF as one repeat, then what is left pending. With pending
+// 0b101 (2 dots, 01) and 20 dots of 1: the byte 0xFD (111111 then 01), the byte 0xFF,
+// and pending 0b1111111 (6 dots of 1).
+template <class Line>
+[[gnu::always_inline]] inline void ScanlinePacker::putJoinedCells(Line& line, PatternRow value, std::uint32_t cells,
+                                                                  unsigned& pending) const {
+    const unsigned dotWidth = font->dotWidth;
+    const PatternRow marker = PatternRow{1} << dotWidth;
+    if (value == marker || value == 2 * marker - 1) {
+        const unsigned ones = value == marker ? 0u : 0xFFu;
+        std::uint32_t dots = cells * dotWidth;
+        const unsigned held = static_cast<unsigned>(std::bit_width(pending)) - 1;  // dots pending
+        const unsigned heldDots = pending - (1u << held);
+        if (dots + held < 8) {
+            pending = (1u << (dots + held)) | (ones & ((1u << dots) - 1)) << held | heldDots;
+            return;
+        }
+        line.putByte(static_cast<std::uint8_t>((ones << held) | heldDots));
+        dots -= 8 - held;
+        if (dots >= 8) line.putRepeated(static_cast<std::uint8_t>(ones), dots / 8);
+        dots %= 8;
+        pending = (1u << dots) | (ones & ((1u << dots) - 1));
+        return;
+    }
+    const JoinTable& table = *joinTable;
+    for (std::uint32_t c = 0; c < cells; ++c) {
+        PatternRow rest = value;
+        // While more follows, the chunk is 8 plain dots and +256 puts it into marker
+        // form; the last chunk carries the row's own marker. Two steps need no table: a
+        // chunk that is the marker alone joins to pending unchanged, and 8 dots with
+        // nothing pending are the next byte as they stand.
+        for (;;) {
+            const unsigned chunk = rest & 0xFFu;
+            rest >>= 8;
+            if (rest != 0) {
+                if (pending == 1) {
+                    line.putByte(static_cast<std::uint8_t>(chunk));
+                    continue;
+                }
+                const unsigned joined = table.join(chunk + 256, pending);
+                line.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
+                pending = joined >> 8;
+                continue;
+            }
+            if (chunk == 1) break;
+            const unsigned joined = table.join(chunk, pending);
+            if (joined < 256) {
+                pending = joined;
+            } else {
+                line.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
+                pending = joined >> 8;
+            }
+            break;
+        }
     }
 }

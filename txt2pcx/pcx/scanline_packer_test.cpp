@@ -107,6 +107,110 @@ TEST(ScanlinePacker, TheSetIndexIsTheSumModulo32768AndIndex32767DrawsSetZero) {
     // clang-format on
 }
 
+// The file the plain path writes for the band rows: each scanline laid out dot by dot,
+// cell by cell (a set that has ended draws blankRow for the rest of its band row), then
+// encoded one byte at a time, right to left, by the writer's own encoder.
+std::vector<std::uint8_t> plainPicture(const CellFont& font, const std::vector<std::vector<std::uint16_t>>& bandRows,
+                                       std::vector<std::uint8_t> header) {
+    std::vector<std::uint8_t> file = std::move(header);
+    const std::uint32_t dotWidth = font.dotWidth;
+    for (const auto& row : bandRows) {
+        for (std::uint32_t r = 0; r < font.dotHeight; ++r) {
+            std::string dots;
+            for (std::size_t c = 1; c < row.size(); ++c) {
+                const std::uint32_t index = row[c] & 0x7FFFu;
+                const std::vector<PatternRow>& rows =
+                    font.patternSetTable[index < codeMapSize ? font.codeMap[index] : 0].rows;
+                bool ended = false;
+                for (std::uint32_t k = 0; k <= r; ++k) ended = ended || rows[k] == 0;
+                const PatternRow value = ended ? font.blankRow : rows[r];
+                for (int bit = static_cast<int>(dotWidth) - 1; bit >= 0; --bit) dots += (value >> bit) & 1 ? '1' : '0';
+            }
+            const std::vector<std::uint8_t> line = bytesOf(dots);
+            std::vector<std::uint8_t> buffer(2 * line.size());
+            RunEncoder reference{buffer.data(), static_cast<std::uint32_t>(buffer.size()), 0, 0};
+            for (auto b = line.rbegin(); b != line.rend(); ++b) reference.putByte(*b);
+            reference.endRun();
+            file.insert(file.end(), buffer.begin() + reference.writePos, buffer.end());
+        }
+    }
+    return file;
+}
+
+// Cells of every kind of width take the stretch paths: whole bytes for 8, 16 and 24
+// dots, whole bytes at a time for a stretch of blank or full rows of any other width,
+// and a cached encoding for a band row nothing touched. Each must write the file the
+// plain path writes: runs over 63 bytes, count bytes for 0xC0 and more, stretches at the
+// first and the last cell, sets ending before the cell's last row, the cells right of
+// the stamped ones, band rows untouched before and after touched ones.
+TEST(ScanlinePacker, StretchesWriteTheFileOfThePlainPath) {
+    unsigned seed = 11;
+    for (unsigned width : {1u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 31u}) {
+        for (bool invert : {false, true}) {
+            SCOPED_TRACE(testing::Message() << width << " dots" << (invert ? ", inverted" : ""));
+            const std::string blank(width, invert ? '1' : '0'), full(width, invert ? '0' : '1');
+            // Set 0 blank (no rows); 1 full rows; 2 three mixed rows; 3 one mixed row, then
+            // ended; 4 a full, a mixed and a blank row; 5 mixed, then a row of half its dots.
+            std::vector<std::vector<std::string>> sets = {
+                {},
+                {full, full, full},
+                {someDots(width, seed), someDots(width, seed), someDots(width, seed)},
+                {someDots(width, seed)},
+                {full, someDots(width, seed), blank},
+                {someDots(width, seed), someDots(width / 2, seed) + blank.substr(width / 2)},
+            };
+            const CellFont font = fontOf(width, sets, invert);
+            std::vector<std::uint16_t> mixed(1, 0);
+            for (const auto& [code, count] : std::vector<std::pair<std::uint16_t, int>>{
+                     {1, 3}, {0, 600}, {2, 1}, {2, 2}, {3, 70}, {0, 5}, {4, 130}, {5, 1}, {0, 1}, {1, 64}, {5, 9}})
+                mixed.insert(mixed.end(), static_cast<std::size_t>(count), code);
+            const auto cells = static_cast<std::uint32_t>(mixed.size() - 1);
+            std::vector<std::uint16_t> zeros(cells + 1, 0), leftOnly = zeros;
+            for (std::uint32_t c = 1; c <= 40; ++c) leftOnly[c] = mixed[c + 600];
+
+            // The rows go in with what the ring knows of them: how far they were stamped.
+            const std::vector<std::pair<const std::vector<std::uint16_t>*, std::uint32_t>> bandRows = {
+                {&zeros, 0}, {&mixed, cells}, {&zeros, 0}, {&leftOnly, 40}, {&zeros, cells}, {&zeros, 0}};
+            CleanRun clean;
+            PackingRig rig(scratchName("plain_path"), font, cells, static_cast<std::uint32_t>(bandRows.size()));
+            std::vector<std::vector<std::uint16_t>> rows;
+            for (const auto& [row, stamped] : bandRows) {
+                rig.packBandRow(row->data(), stamped);
+                rows.push_back(*row);
+            }
+            rig.writer.close();
+            std::vector<std::uint8_t> written = fileBytes(rig.pcxName);
+            const std::vector<std::uint8_t> header(written.begin(), written.begin() + pcxHeaderSize);
+            EXPECT_EQ(written, plainPicture(font, rows, header));
+        }
+    }
+}
+
+// A band row nothing touched is encoded once and written again from that encoding,
+// while its scanlines fit the writer's room for them; a wider one is packed afresh
+// every time. Set 0 here is a dotted paper, so that its scanlines do not shrink.
+TEST(ScanlinePacker, UntouchedBandRowsAreKeptWhileTheyFit) {
+    unsigned seed = 5;
+    for (std::uint32_t cells : {100u, 6000u}) {
+        SCOPED_TRACE(cells);
+        const CellFont font = fontOf(9, {{someDots(9, seed), someDots(9, seed), someDots(9, seed)}, {"111111111"}});
+        std::vector<std::uint16_t> zeros(cells + 1, 0), stamped = zeros;
+        stamped[cells] = 1;
+        CleanRun clean;
+        PackingRig rig(scratchName("kept"), font, cells, 4);
+        rig.packBandRow(zeros.data(), 0);
+        rig.packBandRow(stamped.data(), cells);
+        rig.packBandRow(zeros.data(), 0);
+        rig.packBandRow(zeros.data(), 0);
+        EXPECT_EQ(rig.packer.untouchedRow,
+                  cells == 100 ? ScanlinePacker::UntouchedRow::kept : ScanlinePacker::UntouchedRow::notKept);
+        rig.writer.close();
+        std::vector<std::uint8_t> written = fileBytes(rig.pcxName);
+        const std::vector<std::uint8_t> header(written.begin(), written.begin() + pcxHeaderSize);
+        EXPECT_EQ(written, plainPicture(font, {zeros, stamped, zeros, zeros}, header));
+    }
+}
+
 // Eight-dot cells take a path of their own, which hands a stretch of cells drawing the
 // same set to the encoder as one repeated byte. The file must be the one the byte by
 // byte path gives: runs over 63 cut from their right end, count bytes for bytes of

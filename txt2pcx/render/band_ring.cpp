@@ -20,13 +20,16 @@ void createBandRing(BandRing& ring, std::uint32_t widthCells, const FontExtent& 
         ring.lookup[static_cast<std::size_t>(ring.yMax + 1 + k - ringIndexLow)] =
             ring.lookup[static_cast<std::size_t>(ring.yMin + k - ringIndexLow)];
     ring.ringOffset = 0;
+    ring.stampedCells.assign(static_cast<std::size_t>(ring.ringHeight), 0);
 }
 
 void emitBandRows(BandRing& ring, std::uint32_t count, ScanlinePacker& packer, PictureWriter& picture) {
     for (std::uint32_t n = 0; n < count; ++n) {
         std::uint16_t* const row = ring.rowAt(ring.yMin + ring.ringOffset);
-        writeBandRow(picture, packer, row);
-        std::fill(row + 1, row + 1 + ring.widthCells, std::uint16_t{0});
+        std::uint32_t& stamped = ring.stampedCells[static_cast<std::size_t>(ring.ringOffset)];
+        writeBandRow(picture, packer, row, stamped);
+        std::fill(row + 1, row + 1 + stamped, std::uint16_t{0});
+        stamped = 0;
         if (++ring.ringOffset == ring.ringHeight) ring.ringOffset = 0;
     }
 }

@@ -26,6 +26,11 @@ struct BandRing {
     // indices -1, 0, 1, 2, 3 name A, B, C, A, B.
     std::array<std::uint16_t*, ringLookupSize> lookup{};
     int ringOffset = 0;  // 0..ringHeight - 1; the row at yMin + ringOffset is the top one
+    // For each row, in the order of rows: the cells 1..stampedCells[k] may hold sums
+    // other than 0, the cells right of them do not. 0 for a row nothing was stamped
+    // into since it was last cleared. The row at index yMin + ringOffset is row
+    // ringOffset.
+    std::vector<std::uint32_t> stampedCells;
 
     std::uint16_t* rowAt(int i) const { return lookup[static_cast<std::size_t>(i - ringIndexLow)]; }
 };
@@ -46,6 +51,14 @@ inline void stampGlyph(BandRing& ring, const Glyph& glyph, int penColumn) {
         std::uint16_t* const row = ring.rowAt(y + ring.ringOffset);
         for (int c = first; c <= last; ++c) row[c] = static_cast<std::uint16_t>(row[c] + *code++);
     }
+}
+
+// After a text line whose glyphs reach no further right than column lastColumn: every
+// row of the ring may hold its sums up to there (a line stamps into every row of the
+// ring, each at most from the font's yMin to its yMax).
+inline void noteStampedLine(BandRing& ring, std::uint32_t lastColumn) {
+    for (std::uint32_t& stamped : ring.stampedCells)
+        if (stamped < lastColumn) stamped = lastColumn;
 }
 
 // Hands the next count rows, top first, to the packer for the picture, clearing each

@@ -62,12 +62,13 @@ struct RenderResult {
     Rows rows;
 };
 
-RenderResult render(const CellFont& font, const std::string& textBytes, const std::string* secondText = nullptr) {
+RenderResult render(const CellFont& font, const std::string& textBytes, const std::string* secondText = nullptr,
+                    std::size_t bufferSize = textBufferSize) {
     CleanRun clean;
     const std::string textName = writeTestFile("ring_text.txt", textBytes);
     TextReader text;
     text.name = textName;
-    attachTextBuffer(text, textBufferSize);
+    attachTextBuffer(text, bufferSize);
     text.open();
     checkIoResult();
     RenderResult result;
@@ -116,10 +117,12 @@ TEST(BandRing, TheWorkedExampleOfTwoLinesInAThreeRowRing) {
     PackingRig rig(scratchName("worked_ring"), font, 1, 5);
 
     stampGlyph(ring, font.glyphTable['a'], 1);
+    noteStampedLine(ring, 1);
     EXPECT_EQ(ring.ringOffset, 0);
     emitBandRows(ring, 2, rig.packer, rig.picture);
     EXPECT_EQ(ring.ringOffset, 2);
     stampGlyph(ring, font.glyphTable['b'], 1);  // C still holds 3 from line 1
+    noteStampedLine(ring, 1);
     EXPECT_EQ(ring.rowAt(1)[1], 13);
     emitBandRows(ring, 3, rig.packer, rig.picture);
     EXPECT_EQ(ring.ringOffset, 2);
@@ -209,6 +212,47 @@ TEST(RenderText, ATextChangedBetweenThePassesIsDrawnOnlyWithinItsMeasuredSize) {
     const std::string shrunk = "b";
     result = render(font, "ab\r\nb", &shrunk);
     EXPECT_EQ(result.rows, (Rows{{2, 0}, {0, 0}}));
+}
+
+// The second pass takes the plain bytes of a line as runs straight from the buffer, and
+// everything else one code at a time: the rows must not depend on where the buffer's
+// refills fall. Each text runs through buffers of every size from 1 byte to the whole
+// text, so that a refill falls at every offset: inside runs, on a CR LF, on a lone LF or
+// CR, on a 26, on a tab, between a letter and the mark that composes with it, in the
+// middle of a UTF-8 character.
+TEST(RenderText, EveryBufferSizeGivesTheRowsOfTheWholeBuffer) {
+    CellFont font = sumFont(1, 1);
+    addGlyph(font, 'a', 0, 0, 0, 0, {1});
+    addGlyph(font, 'b', 0, 0, 0, 0, {2});
+    addGlyph(font, 'e', 0, 0, 0, 0, {3});
+    addGlyph(font, 'o', 1, 1, -1, -1, {4});        // one cell, up and to the right
+    addGlyph(font, 't', 0, 0, -1, 1, {8, 0, 16});  // two cells of three
+    addGlyph(font, 'g', -1, 1, 0, 0, {1, 1, 1});   // three cells in a row
+    addGlyph(font, 'z', 0, 0, 0, 0, {0});          // a cell of code 0
+    addGlyph(font, '\x82', 0, 0, 0, 0, {5});       // e with an acute accent
+    addGlyph(font, '\xC4', 0, 0, 0, 0, {6});       // a horizontal line
+    addGlyph(font, '\t', 0, 0, 0, 0, {7});         // a tab drawn as itself
+    addGlyph(font, '\n', 0, 0, 0, 0, {9});         // a lone LF drawn as itself
+    std::vector<std::uint16_t> big(81, 1);
+    addGlyph(font, 'B', -4, 4, -4, 4, big);  // every cell of 9 x 9
+    const std::vector<std::string> texts = {
+        "ab\tgo\r\nbt\nza\r\r\nabeB\r\n\x82\xC4tt",  // CR lines: tab and LF drawn as they are
+        "ab\tgo\nbt\rza\r\n\nab\teBgo\n",            // LF lines: tabs to stops, CR ends a line
+        "ab\xE2\x94\x80"
+        "e\xCC\x81o\tt\r\nB\xC3\xA9ge\xCC\x81\r\n",  // UTF-8: a line, marks, a tab
+        "abgo\r\nbt\x1a"
+        "abc\r\n",  // the end mark in the middle
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const RenderResult whole = render(font, text);
+        EXPECT_GT(whole.rows.size(), 1u);
+        for (std::size_t size = 1; size <= text.size(); ++size) {
+            const RenderResult pieces = render(font, text, nullptr, size);
+            EXPECT_EQ(pieces.geometry.textColumns, whole.geometry.textColumns) << "buffer of " << size;
+            EXPECT_EQ(pieces.rows, whole.rows) << "buffer of " << size;
+        }
+    }
 }
 
 }  // namespace

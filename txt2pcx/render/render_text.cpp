@@ -4,29 +4,120 @@
 #include "scanline_packer.h"
 #include "text_reader.h"
 
+namespace {
+
+// How a character's glyph goes into the ring, found once for the pass: nothing at all
+// (no cells, or only codes of 0), one add (a glyph of one cell: most letters), a few adds
+// (the cells other than 0 of a glyph that has few: a line character's 3 x 3 block holds
+// two or three), or the glyph's own loops.
+struct CellStamp {
+    std::int8_t y = 0;
+    std::int8_t x = 0;
+    std::uint16_t code = 0;
+};
+
+constexpr unsigned fewCells = 8;
+
+struct GlyphStamp {
+    enum Kind : std::uint8_t { nothing, oneCell, someCells, allCells };
+    Kind kind = nothing;
+    std::uint8_t count = 0;  // someCells: how many
+    CellStamp cells[fewCells];
+};
+
+void prepareStamps(const CellFont& font, GlyphStamp (&stamps)[256]) {
+    for (int c = 0; c < 256; ++c) {
+        const Glyph& glyph = font.glyphTable[c];
+        GlyphStamp& stamp = stamps[c];
+        stamp = GlyphStamp{};
+        if (glyph.yMin > glyph.yMax || glyph.xMin > glyph.xMax) continue;
+        unsigned nonZero = 0;
+        const std::uint16_t* code = glyph.cells.data();
+        for (int y = glyph.yMin; y <= glyph.yMax; ++y) {
+            for (int x = glyph.xMin; x <= glyph.xMax; ++x, ++code) {
+                if (*code == 0) continue;
+                if (nonZero < fewCells)
+                    stamp.cells[nonZero] = CellStamp{static_cast<std::int8_t>(y), static_cast<std::int8_t>(x), *code};
+                ++nonZero;
+            }
+        }
+        stamp.kind = nonZero == 0          ? GlyphStamp::nothing
+                     : nonZero == 1        ? GlyphStamp::oneCell
+                     : nonZero <= fewCells ? GlyphStamp::someCells
+                                           : GlyphStamp::allCells;
+        stamp.count = static_cast<std::uint8_t>(nonZero <= fewCells ? nonZero : 0);
+    }
+}
+
+// The line being stamped: its pen, and its rows by the glyph's own row number (rows[y]
+// is the ring's row at index y + ringOffset, which stays put for the whole line).
+struct LineStamper {
+    const CellFont& font;
+    const GlyphStamp* stamps;
+    BandRing& ring;
+    std::uint16_t* const* rows;
+    int penColumn;
+    int hPitch;
+
+    void add(const CellStamp& cell) {
+        std::uint16_t& sum = rows[cell.y][penColumn + cell.x];
+        sum = static_cast<std::uint16_t>(sum + cell.code);
+    }
+    void stamp(std::uint8_t c) {
+        const GlyphStamp& s = stamps[c];
+        if (s.kind == GlyphStamp::oneCell) {
+            add(s.cells[0]);
+        } else if (s.kind == GlyphStamp::someCells) {
+            for (unsigned k = 0; k < s.count; ++k) add(s.cells[k]);
+        } else if (s.kind == GlyphStamp::allCells) {
+            stampGlyph(ring, font.glyphTable[c], penColumn);
+        }
+        penColumn += hPitch;
+    }
+};
+
+}  // namespace
+
 void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont& font, BandRing& ring,
                 ScanlinePacker& packer, PictureWriter& picture) {
-    const int hPitch = font.pitch.hPitch;
     const std::uint64_t textLines = geometry.textLines;
     const std::uint64_t textColumns = geometry.textColumns;
+    GlyphStamp stamps[256];
+    prepareStamps(font, stamps);
 
     // An empty text (both pitches 0) renders no line, yet the header announces
     // heightCells rows, which is ringHeight here: write them, all zero.
     if (textLines == 0) emitBandRows(ring, static_cast<std::uint32_t>(ring.ringHeight), packer, picture);
 
     for (std::uint64_t line = 1; line <= textLines; ++line) {
-        int penColumn = 1 - font.extent.xMin;
+        LineStamper stamper{font,
+                            stamps,
+                            ring,
+                            ring.lookup.data() + (ring.ringOffset - ringIndexLow),
+                            1 - font.extent.xMin,
+                            font.pitch.hPitch};
         std::uint64_t column = 0;
-        std::uint8_t c;
-        while (text.nextCharInLine(c)) {
-            // One test per character, none per cell: the first textColumns characters
-            // lie inside the canvas, anything a grown line adds does not.
+        // Runs of plain bytes straight from the buffer, and whatever lies between them
+        // one code at a time. Only the first textColumns codes lie inside the canvas:
+        // anything a grown line adds is read, not stamped.
+        for (;;) {
+            const std::uint8_t* run;
+            const std::uint32_t count = text.takePlainRun(run);
+            const std::uint64_t room = textColumns - column;
+            const std::uint32_t drawn = count < room ? count : static_cast<std::uint32_t>(room);
+            for (std::uint32_t k = 0; k < drawn; ++k) stamper.stamp(run[k]);
+            column += drawn;
+            std::uint8_t c;
+            if (!text.nextCharInLine(c)) break;
             if (column < textColumns) {
-                stampGlyph(ring, font.glyphTable[c], penColumn);
-                penColumn += hPitch;
+                stamper.stamp(c);
                 ++column;
             }
         }
+        // The line's glyphs reach no further right than the last pen's column plus the
+        // font's xMax: the packer need not look beyond it in the rows of this line.
+        if (column > 0)
+            noteStampedLine(ring, static_cast<std::uint32_t>(stamper.penColumn - stamper.hPitch + font.extent.xMax));
         text.nextLine();
         emitBandRows(ring, line == textLines ? static_cast<std::uint32_t>(ring.ringHeight) : font.pitch.vPitch, packer,
                      picture);
