@@ -67,15 +67,34 @@ struct ScanlinePacker {
         case 8: packLines<keep, 1>(out, top); return;
         case 16: packLines<keep, 2>(out, top); return;
         case 24: packLines<keep, 3>(out, top); return;
-        default: packLines<keep, 0>(out, top); return;
+        default: break;
         }
+        if (font->dotWidth >= 4 && font->dotWidth < 8)
+            packLines<keep, 0, Joins::pairs>(out, top);
+        else if (font->dotWidth >= 1 && font->dotWidth < 4)
+            packLines<keep, 0, Joins::single>(out, top);
+        else
+            packLines<keep, 0>(out, top);
     }
+    // How cells of 1 to 7 dots alone in their stretch are joined: each in one lookup
+    // (single), or two such neighbours in one lookup where nothing is pending (pairs, for
+    // 4 to 7 dots, where two rows make at least a byte). Any other width: stretches.
+    enum class Joins : std::uint8_t { stretches, single, pairs };
     // cellBytes: the bytes of a cell of 8, 16 or 24 dots, or 0 for any other width.
-    template <bool keep, unsigned cellBytes, class Writer>
+    template <bool keep, unsigned cellBytes, Joins joins = Joins::stretches, class Writer>
     void packLines(Writer& out, std::uint32_t top);
     // Cells of a multiple of 8 dots: every cell is whole bytes.
     template <unsigned cellBytes, class Line>
     static void putByteCells(Line& line, PatternRow value, std::uint32_t cells);
+    // Row r of the set at index i; a set that has ended draws blankRow, now and (through
+    // blankSet) in every later row of the band row.
+    [[gnu::always_inline]] static PatternRow rowOf(const PatternRow** sets, std::uint32_t i, std::uint32_t r,
+                                                   PatternRow blankRow) {
+        const PatternRow value = sets[i][r];
+        if (value != 0) return value;
+        sets[i] = blankSet;
+        return blankRow;
+    }
     // Cells of any other width: the join-table steps, and whole bytes at a time where a
     // stretch draws a row of one dot value.
     template <class Line>
@@ -106,7 +125,7 @@ void ScanlinePacker::packBandRow(const std::uint16_t* row, std::uint32_t stamped
     packStretches<false>(out, untouchedStretch());
 }
 
-template <bool keep, unsigned cellBytes, class Writer>
+template <bool keep, unsigned cellBytes, ScanlinePacker::Joins joins, class Writer>
 void ScanlinePacker::packLines(Writer& out, std::uint32_t top) {
     // Locals, so that the byte stores of the writer cannot make the compiler reload them.
     const PatternRow** const sets = cellSets.data();
@@ -116,6 +135,7 @@ void ScanlinePacker::packLines(Writer& out, std::uint32_t top) {
     // f fill dots at the right end make the scanline whole bytes: 15 dots take f = 1,
     // so pending starts as 0b10, the marker and one 0 dot. They are 0 also under invert.
     const unsigned fill = (8 - widthDots % 8) % 8;
+    const std::uint16_t* const entries = joinTable->entries.get();  // [k << 8 | l] is join(k, l)
     // The packing loop: scripts/bench.sh measures it; benchmark any change.
     for (std::uint32_t r = 0; r < font->dotHeight; ++r) {
         // The writer hands over the scanline's run state and takes it back when the line
@@ -125,15 +145,33 @@ void ScanlinePacker::packLines(Writer& out, std::uint32_t top) {
         auto line = out.beginLine();
         unsigned pending = 1u << fill;
         for (std::uint32_t i = last; i >= top; --i) {
-            PatternRow value = sets[i][r];
-            if (value == 0) {  // the set has ended: blankRow now and in every later row
-                value = blankRow;
-                sets[i] = blankSet;
-            }
-            if constexpr (cellBytes != 0)
+            PatternRow value = rowOf(sets, i, r, blankRow);
+            if constexpr (cellBytes != 0) {
                 putByteCells<cellBytes>(line, value, counts[i]);
-            else
+            } else {
+                // Cells of 1 to 7 dots, one cell in the stretch: its row is one chunk, one
+                // lookup. With nothing pending and the next stretch one cell as well, the
+                // two rows are joined to each other, which does not wait for the pending
+                // dots of the cell before; for 4 to 7 dots that is at least a byte.
+                if (joins != Joins::stretches && counts[i] == 1) {
+                    if (joins == Joins::pairs && pending == 1 && i > top && counts[i - 1] == 1) {
+                        const unsigned joined = entries[rowOf(sets, i - 1, r, blankRow) << 8 | value];
+                        line.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
+                        pending = joined >> 8;
+                        --i;
+                        continue;
+                    }
+                    const unsigned joined = entries[value << 8 | pending];
+                    if (joined < 256) {
+                        pending = joined;
+                    } else {
+                        line.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
+                        pending = joined >> 8;
+                    }
+                    continue;
+                }
                 putJoinedCells(line, value, counts[i], pending);
+            }
         }
         if constexpr (keep)
             out.endKeptLine(line);

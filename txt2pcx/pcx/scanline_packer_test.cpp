@@ -139,13 +139,16 @@ std::vector<std::uint8_t> plainPicture(const CellFont& font, const std::vector<s
 
 // Cells of every kind of width take the stretch paths: whole bytes for 8, 16 and 24
 // dots, whole bytes at a time for a stretch of blank or full rows of any other width,
-// and a cached encoding for a band row nothing touched. Each must write the file the
-// plain path writes: runs over 63 bytes, count bytes for 0xC0 and more, stretches at the
-// first and the last cell, sets ending before the cell's last row, the cells right of
-// the stamped ones, band rows untouched before and after touched ones.
+// one lookup for a lone cell of 1 to 7 dots and one for two neighbouring lone cells of 4
+// to 7 dots, and a cached encoding for a band row nothing touched. Each must write the
+// file the plain path writes: runs over 63 bytes, count bytes for 0xC0 and more,
+// stretches at the first and the last cell, lone cells in odd and even numbers at both
+// ends (so that pairs start with and without dots pending), sums that wrap, sets ending
+// before the cell's last row, the cells right of the stamped ones, band rows untouched
+// before and after touched ones.
 TEST(ScanlinePacker, StretchesWriteTheFileOfThePlainPath) {
     unsigned seed = 11;
-    for (unsigned width : {1u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 31u}) {
+    for (unsigned width : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 31u}) {
         for (bool invert : {false, true}) {
             SCOPED_TRACE(testing::Message() << width << " dots" << (invert ? ", inverted" : ""));
             const std::string blank(width, invert ? '1' : '0'), full(width, invert ? '0' : '1');
@@ -162,7 +165,8 @@ TEST(ScanlinePacker, StretchesWriteTheFileOfThePlainPath) {
             const CellFont font = fontOf(width, sets, invert);
             std::vector<std::uint16_t> mixed(1, 0);
             for (const auto& [code, count] : std::vector<std::pair<std::uint16_t, int>>{
-                     {1, 3}, {0, 600}, {2, 1}, {2, 2}, {3, 70}, {0, 5}, {4, 130}, {5, 1}, {0, 1}, {1, 64}, {5, 9}})
+                     {3, 1}, {32773, 1}, {2, 1}, {65535, 1}, {4, 1}, {1, 3}, {0, 600}, {2, 1}, {2, 2}, {3, 70},
+                     {0, 5}, {4, 130},   {5, 1}, {0, 1},     {2, 1}, {3, 1}, {1, 64},  {5, 9}, {4, 1}, {32770, 1}})
                 mixed.insert(mixed.end(), static_cast<std::size_t>(count), code);
             const auto cells = static_cast<std::uint32_t>(mixed.size() - 1);
             std::vector<std::uint16_t> zeros(cells + 1, 0), leftOnly = zeros;
