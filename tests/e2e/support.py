@@ -15,6 +15,14 @@ SOURCE_DIR = os.environ.get("PROJECT_SOURCE_DIR",
 DEMO_FONT = (b"; demo font\r\n% 2 1\r\n#45 -1 1 0 0  1 1 1\r\n#124 0 0 -1 1\r\n2 2 2\r\n"
              b"'   '\r\n'   '\r\n> 0\r\n'***'\r\n> 1 -4 0\r\n' * '\r\n'*'\r\n> 2 0\r\n")
 
+# The definition files that ship with the program.
+DEFINITION_FILES = [os.path.join(SOURCE_DIR, "txt2pcx", name) for name in ("txt2pcx.def", "square.def")]
+
+
+def as_nobody():
+    """A command prefix that runs the program as nobody when the tests run as root."""
+    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+
 
 def scratch(test):
     """A fresh folder removed when the test ends."""

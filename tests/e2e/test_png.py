@@ -15,11 +15,11 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_support import (HUGE_SIZE, HUGE_TEXT, huge_picture_font, interrupt_once_written,  # noqa: E402
                            run_on_a_small_disk)
-from support import SOURCE_DIR, TXT2PCX, install_program, read, report, run, scratch, write  # noqa: E402
+from support import (DEFINITION_FILES, SOURCE_DIR, TXT2PCX, as_nobody, install_program,  # noqa: E402
+                      read, report, run, scratch, write)
 
 Image.MAX_IMAGE_PIXELS = None
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
-DEFINITION_FILES = [os.path.join(SOURCE_DIR, "txt2pcx", name) for name in ("txt2pcx.def", "square.def")]
 
 
 def pillow_dots(path):
@@ -151,10 +151,6 @@ class Names(unittest.TestCase):
                 self.assertEqual(run(TXT2PCX, "plan", name, font, cwd=work), (0, report(3, 1, 2, 1, 6, 1), b""))
                 self.assertEqual(read(os.path.join(work, written))[:len(magic)], magic)
                 os.remove(os.path.join(work, written))
-
-
-def as_nobody():
-    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
 
 
 class Failures(unittest.TestCase):

@@ -15,11 +15,11 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_support import (HUGE_SIZE, HUGE_TEXT, huge_picture_font, interrupt_once_written,  # noqa: E402
                            run_on_a_small_disk)
-from support import SOURCE_DIR, TXT2PCX, install_program, read, report, run, scratch, write  # noqa: E402
+from support import (DEFINITION_FILES, SOURCE_DIR, TXT2PCX, as_nobody, install_program,  # noqa: E402
+                      read, report, run, scratch, write)
 
 Image.MAX_IMAGE_PIXELS = None
 SVG = "{http://www.w3.org/2000/svg}"
-DEFINITION_FILES = [os.path.join(SOURCE_DIR, "txt2pcx", name) for name in ("txt2pcx.def", "square.def")]
 # Cells of 3 by 2 dots: '#' fills its cell with 1 dots, every other character draws 0s.
 BLOCK_FONT = b"#35 0 0 0 0 1\r\n'   '\r\n'   '\r\n> 0\r\n'###'\r\n'###'\r\n> 1 0\r\n"
 
@@ -148,10 +148,6 @@ class Names(unittest.TestCase):
                 self.assertEqual(run(TXT2PCX, "plan", name, font, cwd=work), (0, report(3, 1, 2, 1, 6, 1), b""))
                 self.assertEqual(read(os.path.join(work, written))[:len(magic)], magic)
                 os.remove(os.path.join(work, written))
-
-
-def as_nobody():
-    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
 
 
 class Failures(unittest.TestCase):
