@@ -24,6 +24,21 @@ def as_nobody():
     return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
 
 
+class SmallPictureRuns:
+    """A test mixin: a scratch folder with a font of 2 by 2 dot cells ('-' is a full
+    cell), the text t.txt and the size report of its picture."""
+
+    def setUp(self):
+        self.work = scratch(self)
+        self.font = write(os.path.join(self.work, "f.def"),
+                          b"#45 0 0 0 0 1\r\n'  '\r\n'  '\r\n> 0\r\n'##'\r\n'# '\r\n> 1 0\r\n")
+        write(os.path.join(self.work, "t.txt"), b"--\r\n-\r\n")
+        self.report = report(2, 2, 2, 2, 4, 4)
+
+    def run_here(self, picture, program=TXT2PCX, prefix=(), text="t.txt", font=None):
+        return run(*prefix, program, text, picture, font or self.font, cwd=self.work)
+
+
 def scratch(test):
     """A fresh folder removed when the test ends."""
     folder = tempfile.mkdtemp(prefix="txt2pcx-e2e-")

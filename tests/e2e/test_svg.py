@@ -15,8 +15,8 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_support import (HUGE_SIZE, HUGE_TEXT, huge_picture_font, interrupt_once_written,  # noqa: E402
                            run_on_a_small_disk)
-from support import (DEFINITION_FILES, SOURCE_DIR, TXT2PCX, as_nobody, install_program,  # noqa: E402
-                      read, report, run, scratch, write)
+from support import (DEFINITION_FILES, SOURCE_DIR, TXT2PCX, SmallPictureRuns, as_nobody,  # noqa: E402
+                     install_program, read, report, run, scratch, write)
 
 Image.MAX_IMAGE_PIXELS = None
 SVG = "{http://www.w3.org/2000/svg}"
@@ -150,18 +150,7 @@ class Names(unittest.TestCase):
                 os.remove(os.path.join(work, written))
 
 
-class Failures(unittest.TestCase):
-    def setUp(self):
-        self.work = scratch(self)
-        # Cells of 2 by 2 dots; '-' is a full cell.
-        self.font = write(os.path.join(self.work, "f.def"),
-                          b"#45 0 0 0 0 1\r\n'  '\r\n'  '\r\n> 0\r\n'##'\r\n'# '\r\n> 1 0\r\n")
-        write(os.path.join(self.work, "t.txt"), b"--\r\n-\r\n")
-        self.report = report(2, 2, 2, 2, 4, 4)
-
-    def run_here(self, picture, program=TXT2PCX, prefix=(), text="t.txt", font=None):
-        return run(*prefix, program, text, picture, font or self.font, cwd=self.work)
-
+class Failures(SmallPictureRuns, unittest.TestCase):
     def test_files_that_cannot_be_written(self):
         os.symlink("/dev/full", os.path.join(self.work, "full.svg"))
         write(os.path.join(self.work, "t.svg"), b"-\r\n")
