@@ -15,6 +15,29 @@ SOURCE_DIR = os.environ.get("PROJECT_SOURCE_DIR",
 DEMO_FONT = (b"; demo font\r\n% 2 1\r\n#45 -1 1 0 0  1 1 1\r\n#124 0 0 -1 1\r\n2 2 2\r\n"
              b"'   '\r\n'   '\r\n> 0\r\n'***'\r\n> 1 -4 0\r\n' * '\r\n'*'\r\n> 2 0\r\n")
 
+# The definition files that ship with the program.
+DEFINITION_FILES = [os.path.join(SOURCE_DIR, "txt2pcx", name) for name in ("txt2pcx.def", "square.def")]
+
+
+def as_nobody():
+    """A command prefix that runs the program as nobody when the tests run as root."""
+    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+
+
+class SmallPictureRuns:
+    """A test mixin: a scratch folder with a font of 2 by 2 dot cells ('-' is a full
+    cell), the text t.txt and the size report of its picture."""
+
+    def setUp(self):
+        self.work = scratch(self)
+        self.font = write(os.path.join(self.work, "f.def"),
+                          b"#45 0 0 0 0 1\r\n'  '\r\n'  '\r\n> 0\r\n'##'\r\n'# '\r\n> 1 0\r\n")
+        write(os.path.join(self.work, "t.txt"), b"--\r\n-\r\n")
+        self.report = report(2, 2, 2, 2, 4, 4)
+
+    def run_here(self, picture, program=TXT2PCX, prefix=(), text="t.txt", font=None):
+        return run(*prefix, program, text, picture, font or self.font, cwd=self.work)
+
 
 def scratch(test):
     """A fresh folder removed when the test ends."""

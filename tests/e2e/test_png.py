@@ -15,11 +15,11 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_support import (HUGE_SIZE, HUGE_TEXT, huge_picture_font, interrupt_once_written,  # noqa: E402
                            run_on_a_small_disk)
-from support import SOURCE_DIR, TXT2PCX, install_program, read, report, run, scratch, write  # noqa: E402
+from support import (DEFINITION_FILES, SOURCE_DIR, TXT2PCX, SmallPictureRuns, as_nobody,  # noqa: E402
+                     install_program, read, report, run, scratch, write)
 
 Image.MAX_IMAGE_PIXELS = None
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
-DEFINITION_FILES = [os.path.join(SOURCE_DIR, "txt2pcx", name) for name in ("txt2pcx.def", "square.def")]
 
 
 def pillow_dots(path):
@@ -153,22 +153,7 @@ class Names(unittest.TestCase):
                 os.remove(os.path.join(work, written))
 
 
-def as_nobody():
-    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
-
-
-class Failures(unittest.TestCase):
-    def setUp(self):
-        self.work = scratch(self)
-        # Cells of 2 by 2 dots; '-' is a full cell.
-        self.font = write(os.path.join(self.work, "f.def"),
-                          b"#45 0 0 0 0 1\r\n'  '\r\n'  '\r\n> 0\r\n'##'\r\n'# '\r\n> 1 0\r\n")
-        write(os.path.join(self.work, "t.txt"), b"--\r\n-\r\n")
-        self.report = report(2, 2, 2, 2, 4, 4)
-
-    def run_here(self, picture, program=TXT2PCX, prefix=(), text="t.txt", font=None):
-        return run(*prefix, program, text, picture, font or self.font, cwd=self.work)
-
+class Failures(SmallPictureRuns, unittest.TestCase):
     def test_a_picture_of_no_dots_is_a_range_error_before_the_file_is_made(self):
         rows = [(b"'' '' > 0", report(2, 1, 0, 2, 0, 2)),          # rows of no dots: no width
                 (b"#65 0 0 0 0 1", report(2, 1, 0, 0, 0, 0))]      # no set: no height either

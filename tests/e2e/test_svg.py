@@ -5,22 +5,21 @@ the same text; with the PCX run's report, error lines and statuses."""
 import io
 import os
 import random
-import signal
 import subprocess
 import sys
-import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import HUGE_SIZE, HUGE_TEXT, huge_picture_font  # noqa: E402
-from support import SOURCE_DIR, TXT2PCX, install_program, read, report, run, scratch, write  # noqa: E402
+from fault_support import (HUGE_SIZE, HUGE_TEXT, huge_picture_font, interrupt_once_written,  # noqa: E402
+                           run_on_a_small_disk)
+from support import (DEFINITION_FILES, SOURCE_DIR, TXT2PCX, SmallPictureRuns, as_nobody,  # noqa: E402
+                     install_program, read, report, run, scratch, write)
 
 Image.MAX_IMAGE_PIXELS = None
 SVG = "{http://www.w3.org/2000/svg}"
-DEFINITION_FILES = [os.path.join(SOURCE_DIR, "txt2pcx", name) for name in ("txt2pcx.def", "square.def")]
 # Cells of 3 by 2 dots: '#' fills its cell with 1 dots, every other character draws 0s.
 BLOCK_FONT = b"#35 0 0 0 0 1\r\n'   '\r\n'   '\r\n> 0\r\n'###'\r\n'###'\r\n> 1 0\r\n"
 
@@ -151,22 +150,7 @@ class Names(unittest.TestCase):
                 os.remove(os.path.join(work, written))
 
 
-def as_nobody():
-    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
-
-
-class Failures(unittest.TestCase):
-    def setUp(self):
-        self.work = scratch(self)
-        # Cells of 2 by 2 dots; '-' is a full cell.
-        self.font = write(os.path.join(self.work, "f.def"),
-                          b"#45 0 0 0 0 1\r\n'  '\r\n'  '\r\n> 0\r\n'##'\r\n'# '\r\n> 1 0\r\n")
-        write(os.path.join(self.work, "t.txt"), b"--\r\n-\r\n")
-        self.report = report(2, 2, 2, 2, 4, 4)
-
-    def run_here(self, picture, program=TXT2PCX, prefix=(), text="t.txt", font=None):
-        return run(*prefix, program, text, picture, font or self.font, cwd=self.work)
-
+class Failures(SmallPictureRuns, unittest.TestCase):
     def test_files_that_cannot_be_written(self):
         os.symlink("/dev/full", os.path.join(self.work, "full.svg"))
         write(os.path.join(self.work, "t.svg"), b"-\r\n")
@@ -196,26 +180,17 @@ class Failures(unittest.TestCase):
         self.assertEqual(read(locked), b"keep me")
 
     def test_a_disk_that_fills_while_the_picture_is_written(self):
-        # A 64 KB tmpfs in a mount namespace of its own; the partial file is copied out
-        # before the namespace goes. Random strokes on 300 lines: over a megabyte of SVG.
-        os.makedirs(os.path.join(self.work, "small"))
-        mount = "mount -t tmpfs -o size=64k tmpfs small 2>/dev/null || exit 222; "
-        probe = subprocess.run(["unshare", "--mount", "sh", "-c", mount + "exit 0"], cwd=self.work,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if probe.returncode != 0:
-            self.skipTest("no tmpfs can be mounted here")
+        # A 64 KB tmpfs; random strokes on 300 lines: over a megabyte of SVG.
         picker = random.Random(5)
         write(os.path.join(self.work, "t.txt"),
               b"".join(bytes(picker.choice(b"-|+ ") for _ in range(300)) + b"\r\n" for _ in range(300)))
         font = DEFINITION_FILES[0]
-        script = mount + '"$0" t.txt small/o.svg "$1"; status=$?; cp small/o.svg partial.svg; exit $status'
-        done = subprocess.run(["unshare", "--mount", "sh", "-c", script, TXT2PCX, font], cwd=self.work,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        done = run_on_a_small_disk(self, self.work, TXT2PCX, ["t.txt", "small/o.svg", font], "o.svg")
         size_report = report(300, 300, 16, 16, 4832, 4832)
         self.assertEqual((done.returncode, done.stdout, done.stderr),
                          (101, size_report + b"Filename: 'small/o.svg'. Disk write error.\r\n", b""))
         self.assertEqual(self.run_here("whole.svg", font=font), (0, size_report, b""))
-        partial, whole = read(os.path.join(self.work, "partial.svg")), read(os.path.join(self.work, "whole.svg"))
+        partial, whole = read(os.path.join(self.work, "partial")), read(os.path.join(self.work, "whole.svg"))
         # What was written before the disk filled stays: a prefix of the whole picture.
         self.assertGreater(len(whole), 65536)
         self.assertTrue(whole.index(b"<path") < len(partial) <= 65536)
@@ -230,13 +205,7 @@ class Failures(unittest.TestCase):
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         # The picture is mostly paper, so its document is small: the start of it, written
         # when the file is made, is what shows that the drawing pass is under way.
-        deadline = time.monotonic() + 60
-        while not (os.path.exists(svg) and os.path.getsize(svg) > 0):
-            self.assertIsNone(process.poll(), "the render ended before it could be interrupted")
-            self.assertLess(time.monotonic(), deadline)
-            time.sleep(0.001)
-        process.send_signal(signal.SIGINT)
-        out, err = process.communicate(timeout=10)
+        out, err = interrupt_once_written(self, process, svg, size=0)
         self.assertEqual((process.returncode, err), (255, b""))
         # No message: at most the size report, which a buffered standard output may lose.
         self.assertIn(out, (b"", report(17, 8, 15, 31, *HUGE_SIZE)))
