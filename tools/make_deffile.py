@@ -27,6 +27,7 @@ where k numbers the character's behaviour and N, S, E, W are the digits from the
 neighbours on each side. 81 codes per character, k up to 403, so every sum stays below
 32767 and indexes the code map directly.
 """
+import copy
 import gzip
 import math
 import os
@@ -243,6 +244,14 @@ class Cell:
     def blank(self):
         return [[0] * self.width for _ in range(self.height)]
 
+    def transposed(self):
+        """The cell turned on its diagonal: width and height, and the bands, swapped."""
+        t = copy.copy(self)
+        t.width, t.height = self.height, self.width
+        t.vband, t.hband = self.hband, self.vband
+        t.vdouble, t.hdouble = self.hdouble, self.vdouble
+        return t
+
 
 def line_weight(width, height, font):
     """One weight for horizontal and vertical strokes: the mean of the font's own two
@@ -286,6 +295,10 @@ def mirror(g):
 
 def flip(g):
     return [list(row) for row in reversed(g)]
+
+
+def transpose(g):
+    return [list(column) for column in zip(*g)]
 
 
 def invert(g):
@@ -396,25 +409,13 @@ def head_east(cell):
     return g
 
 
-def head_south(cell):
-    g = cell.blank()
-    H = cell.height
-    base = round(H * 5 / 16)
-    spread = round(cell.width * 5 / 16)
-    for y in range(base, H):
-        e = (H - 1 - y) * spread // max(1, H - 1 - base)
-        fill(g, (cell.vband[0] - e, cell.vband[1] + e), (y, y))
-    return g
-
-
 def arrow_east(cell):
     base = round(cell.width * 5 / 16)
     return union(cell, fill(cell.blank(), (0, base - 1), cell.hband), head_east(cell))
 
 
 def arrow_south(cell):
-    base = round(cell.height * 5 / 16)
-    return union(cell, fill(cell.blank(), cell.vband, (0, base - 1)), head_south(cell))
+    return transpose(arrow_east(cell.transposed()))
 
 
 def triangle_east(cell):
@@ -430,13 +431,7 @@ def triangle_east(cell):
 
 def triangle_south(cell):
     """A filled triangle with its base on the north edge."""
-    g = cell.blank()
-    length = round(cell.height * 13 / 16)
-    spread = round(cell.width * 6 / 16)
-    for y in range(length):
-        e = -(-(length - 1 - y) * spread // max(1, length - 1))
-        fill(g, (cell.vband[0] - e, cell.vband[1] + e), (y, y))
-    return g
+    return transpose(triangle_east(cell.transposed()))
 
 
 def double_arrow(cell):
