@@ -9,10 +9,9 @@ import unittest
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import SOURCE_DIR, TXT2PCX, read, run, scratch, write  # noqa: E402
+from support import DEFINITION_FILES, TXT2PCX, read, run, scratch, write  # noqa: E402
 from text_forms import EXAMPLES, crlf, equivalence_table  # noqa: E402
 
-DEFINITION_FILES = [os.path.join(SOURCE_DIR, "txt2pcx", name) for name in ("txt2pcx.def", "square.def")]
 DEFAULT = DEFINITION_FILES[0]
 
 

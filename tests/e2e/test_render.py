@@ -9,7 +9,7 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_support import run_on_a_small_disk  # noqa: E402
-from support import (TXT2PCX, install_program, read, report, run, run_with_text_changed,  # noqa: E402
+from support import (TXT2PCX, as_nobody, install_program, read, report, run, run_with_text_changed,  # noqa: E402
                      scratch, write)
 
 Image.MAX_IMAGE_PIXELS = None
@@ -181,13 +181,6 @@ class OddLineLengths(unittest.TestCase):
                 path = os.path.join(work, "o.pcx")
                 self.assertEqual(pillow_rows(path), expected)
                 self.assertEqual(netpbm_rows(path), expected)
-
-
-def as_nobody():
-    """Drops root's privileges for a test that needs a permission to be refused."""
-    if os.geteuid() != 0:
-        return []
-    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 
 
 class PcxFailures(unittest.TestCase):
