@@ -13,8 +13,7 @@ import xml.etree.ElementTree as ElementTree
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import (HUGE_SIZE, HUGE_TEXT, huge_picture_font, interrupt_once_written,  # noqa: E402
-                           run_on_a_small_disk)
+from fault_support import interrupt_once_written, run_on_a_small_disk  # noqa: E402
 from support import (DEFINITION_FILES, SOURCE_DIR, TXT2PCX, SmallPictureRuns, as_nobody,  # noqa: E402
                      install_program, read, report, run, scratch, write)
 
@@ -197,20 +196,22 @@ class Failures(SmallPictureRuns, unittest.TestCase):
         self.assertEqual(partial, whole[:len(partial)])
 
     def test_ctrl_c_during_a_long_render(self):
+        # A canvas of mostly paper is written in milliseconds, so the long render here is
+        # a dense checkerboard: every dot its own rectangle, gigabytes of document.
         program = install_program(os.path.join(self.work, "bin"))
-        font = write(os.path.join(self.work, "huge.def"), huge_picture_font())
-        write(os.path.join(self.work, "plan.txt"), HUGE_TEXT)
+        odd, even = b"'" + b"* " * 7 + b"*'\r\n", b"'" + b" *" * 7 + b" '\r\n"
+        font = write(os.path.join(self.work, "checker.def"),
+                     b"% 1 1\r\n#65 0 0 0 0 1\r\n" + b"'" + b" " * 15 + b"'\r\n> 0\r\n" + (odd + even) * 15 + odd + b"> 1 0\r\n")
+        columns, lines = 4000, 200
+        write(os.path.join(self.work, "plan.txt"), (b"A" * columns + b"\r\n") * lines)
         svg = os.path.join(self.work, "out.svg")
         process = subprocess.Popen([program, "plan.txt", "out.svg", font], cwd=self.work,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        # The picture is mostly paper, so its document is small: the start of it, written
-        # when the file is made, is what shows that the drawing pass is under way.
-        out, err = interrupt_once_written(self, process, svg, size=0)
+        out, err = interrupt_once_written(self, process, svg)
         self.assertEqual((process.returncode, err), (255, b""))
         # No message: at most the size report, which a buffered standard output may lose.
-        self.assertIn(out, (b"", report(17, 8, 15, 31, *HUGE_SIZE)))
+        self.assertIn(out, (b"", report(columns, lines, 15, 31, columns * 15, lines * 31)))
         self.assertEqual(read(svg)[:5], b"<svg ")
-
 
 if __name__ == "__main__":
     unittest.main()
