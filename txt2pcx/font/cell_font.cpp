@@ -3,6 +3,7 @@
 #include "cell_font.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "fatal_error.h"
 #include "text_buffer.h"
@@ -78,6 +79,27 @@ void readGlyph(LoadState& state, CellFont& font, bool literalForm) {
     for (std::uint16_t& cell : glyph.cells) cell = static_cast<std::uint16_t>(readNumberIn(reader, 0, 65535));
 }
 
+// Eight dots of a pattern row at once: the bytes at p, when none of them ends the row (an
+// apostrophe or a control character), become the eight bits of their dots, the first
+// byte the leftmost; a blank is 0, any other byte 1. Returns false, with bits unchanged,
+// where one of them ends the row.
+bool eightDots(const std::uint8_t* p, PatternRow& bits) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    // A byte below 32 sets its high bit in (w - 32 x ones) & ~w; an apostrophe turns
+    // into 0 under the XOR, and 0 sets its high bit in (q - ones) & ~q.
+    const std::uint64_t quotes = w ^ (ones * patternRowRecord);
+    if ((((w - ones * ' ') & ~w) | ((quotes - ones) & ~quotes)) & highs) return false;
+    // The high bit of every byte that is not a blank, brought down to bit 0 of its byte,
+    // then the eight gathered into the top byte by one multiplication.
+    const std::uint64_t blanks = w ^ (ones * ' ');
+    const std::uint64_t inked = ((((blanks & ~highs) + ~highs) | blanks) & highs) >> 7;
+    bits = static_cast<PatternRow>((inked * 0x8040201008040201u) >> 56);
+    return true;
+}
+
 void readPatternRow(LoadState& state, CellFont& font) {
     TextReader& reader = state.reader;
     const PatternRow flip = state.invert ? 1 : 0;
@@ -89,6 +111,12 @@ void readPatternRow(LoadState& state, CellFont& font) {
         // far was checked, so no failure is pending.
         const std::uint8_t* const bytes = reader.buffer.data();
         std::uint32_t at = reader.position;
+        PatternRow eight;
+        while (at + 8 <= reader.fill && dots + 8 <= rowDotLimit && eightDots(bytes + at, eight)) {
+            value = value << 8 | (eight ^ (flip * 0xFFu));
+            dots += 8;
+            at += 8;
+        }
         for (; at < reader.fill; ++at) {
             const std::uint8_t c = bytes[at];
             if (c == patternRowRecord || c < ' ') break;

@@ -162,6 +162,41 @@ TEST(LoadCellFont, ThirtyOneRowsAndThirtyOneDots) {
     EXPECT_EQ(rowsOf(inverted, 0).front(), 0xFFFFFFFFu);  // widened with inverted background
 }
 
+// Rows are read eight dots at a time where they can be: every length from 0 to 31,
+// ended by an apostrophe, a CR or a TAB, with blanks and dots of every kind (high
+// bytes too) at every place, plain and inverted, and placed across the end of the
+// reader's 16384-byte buffer at every offset.
+TEST(LoadCellFont, RowsOfEveryLengthEndedEveryWay) {
+    const std::string dots = "*. #\x80 \xff~ \x7f  !,\xb0 * ** # \xfe  x*@ .";  // 31 bytes
+    ASSERT_EQ(dots.size(), 31u);
+    for (std::size_t length = 0; length <= 31; ++length) {
+        const std::string row = dots.substr(dots.size() - length);
+        PatternRow plain = 1;
+        for (const char c : row) plain = 2 * plain + (c == ' ' ? 0 : 1);
+        const PatternRow marker = PatternRow{1} << length;
+        const PatternRow inverted = marker | (~plain & (marker - 1));
+        for (const char* end : {"'", "\r\n", "\t"}) {
+            CellFont font;
+            ASSERT_EQ(load("'" + row + end + "> 0", font), 0);
+            EXPECT_EQ(rowsOf(font, 0), (std::vector<PatternRow>{plain, 0})) << length << " dots";
+            EXPECT_EQ(font.dotWidth, length);
+            CellFont invertedFont;
+            ASSERT_EQ(load("'" + row + end + "> 0", invertedFont, true), 0);
+            EXPECT_EQ(rowsOf(invertedFont, 0), (std::vector<PatternRow>{inverted, 0})) << length << " dots";
+        }
+    }
+    PatternRow full = 1;
+    for (const char c : dots) full = 2 * full + (c == ' ' ? 0 : 1);
+    for (std::size_t before = 16384 - 40; before <= 16384; ++before) {
+        const std::string comment = ";" + std::string(before - 3, 'x') + "\r\n";
+        CellFont font;
+        ASSERT_EQ(load(comment + "'" + dots + "'> 0", font), 0);
+        EXPECT_EQ(rowsOf(font, 0), (std::vector<PatternRow>{full, 0})) << before << " bytes before the row";
+        CellFont tooLong;
+        EXPECT_EQ(load(comment + "'" + dots + "*'> 0", tooLong), 201) << before << " bytes before the row";
+    }
+}
+
 TEST(LoadCellFont, LiteralGlyphsTakeAnyByte) {
     CellFont font;
     ASSERT_EQ(load("\"'x 0 0 0 0 9 \"\"\" 0 0 0 0 8 \"; 0 0 0 0 7 \"\x1A\x1A 0 0 0 0 6", font), 0);
