@@ -63,6 +63,21 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
         self.assertEqual(file_times(os.path.join(self.folder, "txt2pcx-images")), pictures)
         self.assertEqual(len(page.images), len(DIAGRAMS))
 
+    def test_on_path_a_folder_or_a_file_that_cannot_be_run_is_passed_over(self):
+        # As the shell and the Python integrations do: the program is the first txt2pcx
+        # on PATH that is a file that can be run.
+        shadows = [os.path.join(self.folder, name) for name in ("folder", "plain")]
+        os.makedirs(os.path.join(shadows[0], "txt2pcx"))
+        os.makedirs(shadows[1])
+        write(os.path.join(shadows[1], "txt2pcx"), b"#!/bin/sh\nexit 0\n")
+        os.chmod(os.path.join(shadows[1], "txt2pcx"), 0o644)
+        path = os.pathsep.join(shadows + [program_on_path(self.folder)])
+        warnings, page = self.build(TXT2PCX=None, PATH=path)
+        self.assertPicturesOf(DIAGRAMS, [read(os.path.join(self.folder, image["src"]))
+                                         for image in page.images], self.folder)
+        self.assertEqual(page.code_blocks, [TOO_WIDE.text])
+        self.assertWarned(warnings, "doc.md", TOO_WIDE, TOO_WIDE_LINE)
+
     def test_the_metadata_names_the_folder_and_latex_takes_the_png(self):
         document = read(os.path.join(self.folder, "doc.md"))
         write(os.path.join(self.folder, "doc.md"), b"---\ntxt2pcx-dir: pictures/here\n---\n" + document)
