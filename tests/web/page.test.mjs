@@ -92,14 +92,16 @@ function nativeOptions(state) {
 
 // The page shows what the native program makes of the same UTF-8 text: its report
 // lines, its PNG's dots (decoded by Pillow) and its PNG, SVG and PCX files byte for byte.
-async function expectNativePicture(page, label) {
+// notice: a line the page shows above the report (about the address, not the text).
+const addressNotice = "This address holds no readable diagram.\n";
+async function expectNativePicture(page, label, { notice = "" } = {}) {
   await waitForPicture(page);
   const state = await pageState(page);
   const textBytes = Buffer.from(state.text, "utf8");
   const native = format => runNative(textBytes, { ...nativeOptions(state), pictureName: `diagram.${format}` });
   const png = native("png");
   assert.equal(png.status, 0, `${label}: native status`);
-  assert.equal(state.report, png.report, `${label}: report lines`);
+  assert.equal(state.report, notice + png.report, `${label}: report lines`);
   const output = await pageOutput(page);
   const decoded = decodeWithPillow(png.picture);
   assert.deepEqual([output.width, output.height], [decoded.width, decoded.height], `${label}: size`);
@@ -181,6 +183,21 @@ test("the copied address opens the same diagram and picture in a fresh page", as
   assert.deepEqual([state.text, state.defFile, state.invert], [lastState.text, lastState.defFile, lastState.invert]);
   assert.ok(output.png.equals(lastOutput.png), "the same picture");
   await context.close();
+});
+
+test("an address that holds no readable diagram says so, above the report of the text shown", async () => {
+  for (const fragment of ["#z=!!!!", "#i=1&z=AAAA"]) {
+    const page = await openPage(pageUrl + fragment);
+    const { state } = await expectNativePicture(page, fragment, { notice: addressNotice });
+    assert.match(state.text, /┌/, `${fragment}: the example stays in the text area`);
+    // The next change is this text's own: the report is the program's alone again.
+    await page.click("#text");
+    await page.keyboard.press("End");
+    await page.keyboard.type("x");
+    await expectNativePicture(page, `${fragment}, typed on`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
 });
 
 test("a text too wide shows the program's error line and no picture", async () => {
