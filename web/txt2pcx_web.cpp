@@ -33,14 +33,18 @@ WebRun lastRun;
 
 // The file's bytes, taken in one piece of its own size: a picture can be hundreds of
 // megabytes, and growing a buffer step by step would need half as much again beside it.
-// Throws std::bad_alloc when the memory is not there.
+// Throws std::bad_alloc when the memory is not there or the file is past its reach.
 std::vector<std::uint8_t> readWholeFile(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) return bytes;
     struct stat status {};
     try {
-        if (fstat(fd, &status) == 0) bytes.resize(static_cast<std::size_t>(status.st_size));
+        if (fstat(fd, &status) == 0) {
+            // The file system keeps sizes past the 32-bit address space.
+            if (static_cast<std::uint64_t>(status.st_size) > bytes.max_size()) throw std::bad_alloc();
+            bytes.resize(static_cast<std::size_t>(status.st_size));
+        }
     } catch (...) {
         close(fd);
         throw;
