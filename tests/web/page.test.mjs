@@ -222,6 +222,39 @@ test("a text too wide shows the program's error line and no picture", async () =
   await page.close();
 });
 
+test("a download the memory cannot hold says so beside the picture shown", async () => {
+  const page = await openPage(pageUrl);
+  // The renderer's heap grown to its end and held in blocks of 2 MB but for a hole of
+  // 4 MB: room for the PNG of 500 lines of 500 characters, not for its SVG and PCX.
+  const text = ("x".repeat(500) + "\n").repeat(500);
+  await page.evaluate(text => {
+    const held = [];
+    for (let block; (block = renderer._malloc(1 << 21));) held.push(block);
+    for (const block of held.splice(held.length >> 1, 2)) renderer._free(block);
+    const area = document.getElementById("text");
+    area.value = text;
+    area.dispatchEvent(new Event("input"));
+    for (const block of held) renderer._free(block);
+  }, text);
+  const state = await pageState(page);
+  const native = runNative(Buffer.from(text, "utf8"));
+  assert.equal(native.status, 0);
+  assert.equal(state.report, native.report + "diagram.svg: Internal error: Not enough memory.\r\n" +
+                             "diagram.pcx: Internal error: Not enough memory.\r\n");
+  assert.equal(state.status, 0, "the picture shown was drawn");
+  assert.equal(state.pictureShown, true);
+  assert.deepEqual(state.links.map(link => link !== null), [true, false, false]);
+  assert.deepEqual(page.errors, []);
+  // The next change has the memory again: the program's report alone, every link.
+  await page.evaluate(() => {
+    const area = document.getElementById("text");
+    area.value = "+--+\n|ab|\n+--+\n";
+    area.dispatchEvent(new Event("input"));
+  });
+  await expectNativePicture(page, "with the memory back");
+  await page.close();
+});
+
 test("from a static web server it renders the same", async () => {
   const folder = path.dirname(pageFile);
   const server = http.createServer((request, response) => {
