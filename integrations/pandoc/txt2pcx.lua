@@ -206,6 +206,9 @@ local function draw(plan)
   local output
   if not ok then
     output = type(err) == "table" and last_line(err.output, err.error_code) or tostring(err)
+    -- A run that failed while writing (a full disk) leaves the part it wrote: never a
+    -- picture.
+    os.remove(part)
   else
     output = last_line(err)
   end
