@@ -14,18 +14,21 @@ void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std
     zeroNumber = cellFont.codeMap[0];
     zeroSet = cellFont.patternSetTable[zeroNumber].rows.data();
     untouchedRow = UntouchedRow::notYetPacked;
-    setNewRows.assign(cellFont.patternSetTable.size(), 1);
-    for (std::size_t number = 0; number < setNewRows.size(); ++number) {
-        const std::vector<PatternRow>& rows = cellFont.patternSetTable[number].rows;
-        const std::size_t end = rows.size() - 1;  // the 0 that ends the set
-        std::uint32_t bits = 1;
-        for (std::uint32_t r = 1; r < cellFont.dotHeight; ++r) {
-            const PatternRow above = r - 1 < end ? rows[r - 1] : cellFont.blankRow;
-            const PatternRow value = r < end ? rows[r] : cellFont.blankRow;
-            if (value != above || r == end) bits |= 1u << r;
-        }
-        setNewRows[number] = bits;
+    setNewRows.assign(cellFont.patternSetTable.size(), 0);
+}
+
+std::uint32_t ScanlinePacker::findNewRows(std::uint16_t number) {
+    std::uint32_t& bits = setNewRows[number];
+    const CellFont& cellFont = *font;
+    const std::vector<PatternRow>& rows = cellFont.patternSetTable[number].rows;
+    const std::size_t end = rows.size() - 1;  // the 0 that ends the set
+    bits = 1;
+    for (std::uint32_t r = 1; r < cellFont.dotHeight; ++r) {
+        const PatternRow above = r - 1 < end ? rows[r - 1] : cellFont.blankRow;
+        const PatternRow value = r < end ? rows[r] : cellFont.blankRow;
+        if (value != above || r == end) bits |= 1u << r;
     }
+    return bits;
 }
 
 namespace {
@@ -80,7 +83,7 @@ std::uint32_t ScanlinePacker::groupStretches(const std::uint16_t* row, std::uint
             --top;
             sets[top] = current;
             counts[top] = static_cast<std::uint16_t>(count);
-            lines |= setNewRows[currentNumber];
+            lines |= newRowsOf(currentNumber);
         }
         current = set;
         currentNumber = number;
@@ -90,14 +93,14 @@ std::uint32_t ScanlinePacker::groupStretches(const std::uint16_t* row, std::uint
         --top;
         sets[top] = current;
         counts[top] = static_cast<std::uint16_t>(count);
-        lines |= setNewRows[currentNumber];
+        lines |= newRowsOf(currentNumber);
     }
     newRows = lines;
     return top;
 }
 
 std::uint32_t ScanlinePacker::untouchedStretch() {
-    newRows = setNewRows[zeroNumber];
+    newRows = newRowsOf(zeroNumber);
     if (widthCells == 0) return 1;
     cellSets[widthCells] = zeroSet;
     stretchCells[widthCells] = static_cast<std::uint16_t>(widthCells);

@@ -45,10 +45,16 @@ struct ScanlinePacker {
     std::uint16_t zeroNumber = 0;
     // For each pattern set: bit r set where its row r differs from row r - 1 (every row
     // after the set's end drawing the blank row), or is the set's end, which must be read
-    // (rowOf); bit 0 always. The band row's scanline r can repeat scanline r - 1 where
-    // no stretch's set has bit r (newRows, made by groupStretches).
+    // (rowOf); bit 0 always. Found when the set is first drawn (newRowsOf); 0 until then.
+    // The band row's scanline r repeats scanline r - 1 where no stretch's set has bit r
+    // (newRows, made by groupStretches).
     std::vector<std::uint32_t> setNewRows;
     std::uint32_t newRows = 0;
+    std::uint32_t newRowsOf(std::uint16_t number) {
+        const std::uint32_t bits = setNewRows[number];
+        return bits != 0 ? bits : findNewRows(number);
+    }
+    std::uint32_t findNewRows(std::uint16_t number);
     // Whether the writer holds the scanlines of a band row nothing touched.
     enum class UntouchedRow : std::uint8_t { notYetPacked, kept, notKept };
     UntouchedRow untouchedRow = UntouchedRow::notYetPacked;
@@ -148,10 +154,11 @@ void ScanlinePacker::packLines(Writer& out, std::uint32_t top) {
     // so pending starts as 0b10, the marker and one 0 dot. They are 0 also under invert.
     const unsigned fill = (8 - widthDots % 8) % 8;
     const std::uint16_t* const entries = joinTable->entries.get();  // [k << 8 | l] is join(k, l)
+    const std::uint32_t lines = newRows;
     // The packing loop: scripts/bench.sh measures it; benchmark any change.
     for (std::uint32_t r = 0; r < font->dotHeight; ++r) {
         if constexpr (!keep && requires { out.repeatLine(); }) {
-            if ((newRows >> r & 1u) == 0) {
+            if ((lines >> r & 1u) == 0) {
                 out.repeatLine();
                 continue;
             }
