@@ -56,6 +56,8 @@ struct PngWriter {
     PngRow beginLine() { return PngRow{row.data(), static_cast<std::uint32_t>(row.size())}; }
     // Compresses the finished row.
     void endLine(PngRow line);
+    // Compresses the row ended last once more: it is still in row.
+    void repeatLine() { endLine(PngRow{}); }
     // Ends the image, writes what is left and closes the file.
     void close();
 };
