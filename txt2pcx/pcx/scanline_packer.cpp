@@ -49,52 +49,50 @@ std::uint32_t ScanlinePacker::groupStretches(const std::uint16_t* row, std::uint
     const CellFont& cellFont = *font;
     const PatternRow** const sets = cellSets.data();
     std::uint16_t* const counts = stretchCells.data();
+    const PatternSet* const table = cellFont.patternSetTable.data();
+    const std::uint32_t* const known = setNewRows.data();
+    const std::uint16_t zero = zeroNumber;
     std::uint32_t top = widthCells + 1;
-    // The cells right of stampedCells hold 0: they start the first stretch.
-    const PatternRow* current = zeroSet;
-    std::uint16_t currentNumber = zeroNumber;
     std::uint32_t lines = 0;
+    // A stretch of count cells drawing set number, placed; its new rows join lines.
+    auto place = [&](std::uint16_t number, std::uint32_t count) {
+        --top;
+        sets[top] = table[number].rows.data();
+        counts[top] = static_cast<std::uint16_t>(count);
+        const std::uint32_t bits = known[number];
+        lines |= bits != 0 ? bits : findNewRows(number);
+    };
+    // The cells right of stampedCells hold 0: they start the first stretch. Cells draw
+    // the same set when their sums map to the same set number.
+    std::uint16_t current = zero;
     std::uint32_t count = widthCells - stampedCells;
     std::uint32_t c = stampedCells;
     while (c >= 1) {
-        const PatternRow* set;
-        std::uint16_t number = zeroNumber;
+        std::uint16_t number;
         std::uint32_t cells;
         if (row[c] == 0) {
             // Cells of sum 0, found four at a time: the blank stretches of a diagram.
             std::uint32_t z = c - 1;
             while (z >= 4 && fourZeros(row, z)) z -= 4;
             while (z >= 1 && row[z] == 0) --z;
-            set = zeroSet;
+            number = zero;
             cells = c - z;
         } else {
             // The map has entries for 0..32766; a sum whose index is 32767 draws set 0.
             const std::uint32_t index = row[c] & 0x7FFFu;
             number = index < codeMapSize ? cellFont.codeMap[index] : 0;
-            set = cellFont.patternSetTable[number].rows.data();
             cells = 1;
         }
         c -= cells;
-        if (set == current) {
+        if (number == current) {
             count += cells;
             continue;
         }
-        if (count != 0) {
-            --top;
-            sets[top] = current;
-            counts[top] = static_cast<std::uint16_t>(count);
-            lines |= newRowsOf(currentNumber);
-        }
-        current = set;
-        currentNumber = number;
+        if (count != 0) place(current, count);
+        current = number;
         count = cells;
     }
-    if (count != 0) {
-        --top;
-        sets[top] = current;
-        counts[top] = static_cast<std::uint16_t>(count);
-        lines |= newRowsOf(currentNumber);
-    }
+    if (count != 0) place(current, count);
     newRows = lines;
     return top;
 }
