@@ -15,6 +15,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The static glyphfont and the console checker are test programs: the tests are turned
+# on again in case render-examples.sh or make-pictures.sh configured build/ without them.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTXT2PCX_TESTS=ON >/dev/null
 cmake --build build -j "$(nproc)" --target glyphfont_dos glyphfont_static console_font_check
 /usr/bin/python3 scripts/glyphfont-screenshots.py

@@ -913,7 +913,9 @@ def parse_arguments(argv):
             print(__doc__.split('\n\n')[0])
             print(USAGE)
             sys.exit(0)
-        if arg in ('--corners', '--scale') and i + 1 < len(argv):
+        if arg in ('--corners', '--scale'):
+            if i + 1 == len(argv):
+                raise FontError('%s needs a value\n%s' % (arg, USAGE))
             value = argv[i + 1]
             i += 2
         elif arg.startswith('--corners=') or arg.startswith('--scale='):
@@ -930,7 +932,7 @@ def parse_arguments(argv):
                 raise FontError('--corners takes diagonal or square, not %s' % value)
             style = value
         else:
-            if not value.isdigit() or not 1 <= int(value) <= 4:
+            if not (value.isascii() and value.isdigit()) or not 1 <= int(value) <= 4:
                 raise FontError('--scale takes a whole number from 1 to 4, not %s' % value)
             scale = int(value)
     if len(rest) != 2:

@@ -135,6 +135,9 @@ class Generator(unittest.TestCase):
              "--corners takes diagonal or square, not round"),
             (["--scale", "0", font, self.path("out.def")], "--scale takes a whole number"),
             (["--frame", font, self.path("out.def")], "unknown option --frame"),
+            # A digit Python knows but int() does not take; an option without its value.
+            (["--scale", "\u00b2", font, self.path("out.def")], "--scale takes a whole number from 1 to 4, not \u00b2"),
+            ([font, self.path("out.def"), "--scale"], "--scale needs a value"),
         ]
         for arguments, message in cases:
             with self.subTest(arguments=arguments):

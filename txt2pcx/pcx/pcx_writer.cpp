@@ -44,11 +44,13 @@ void PcxWriter::open(const std::string& pcxName, const std::string& textName, co
 
 void PcxWriter::endLine(RunEncoder line) {
     line.endRun();
+    lastLineStart = line.writePos;
     file.write(lineBuffer.data() + line.writePos, 2 * bytesPerLine + 1 - line.writePos);
 }
 
 void PcxWriter::endKeptLine(RunEncoder line) {
     line.endRun();
+    lastLineStart = line.writePos;
     const std::uint32_t length = 2 * bytesPerLine + 1 - line.writePos;
     file.write(lineBuffer.data() + line.writePos, length);
     if (!keptAll || keptLines.size() + length > keptLimit) {

@@ -95,6 +95,11 @@ struct PcxWriter {
     void endLine(RunEncoder line);
     void close();
 
+    // The scanline ended last, written again in one write: it is still in the line
+    // buffer from lastLineStart to the end.
+    std::uint32_t lastLineStart = 0;
+    void repeatLine() { file.write(lineBuffer.data() + lastLineStart, 2 * bytesPerLine + 1 - lastLineStart); }
+
     // The scanlines of a band row that nothing touched, encoded once: endKeptLine is
     // endLine that also keeps the encoded line, while the kept lines fit keptLimit
     // bytes; writeKeptLine(r) writes kept line r (from 0) again, in one write.

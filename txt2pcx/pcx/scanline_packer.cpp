@@ -11,8 +11,24 @@ void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std
     widthDots = dots;
     cellSets.assign(std::size_t{cells} + 1, blankSet);
     stretchCells.assign(std::size_t{cells} + 1, 0);
-    zeroSet = cellFont.patternSetTable[cellFont.codeMap[0]].rows.data();
+    zeroNumber = cellFont.codeMap[0];
+    zeroSet = cellFont.patternSetTable[zeroNumber].rows.data();
     untouchedRow = UntouchedRow::notYetPacked;
+    setNewRows.assign(cellFont.patternSetTable.size(), 0);
+}
+
+std::uint32_t ScanlinePacker::findNewRows(std::uint16_t number) {
+    std::uint32_t& bits = setNewRows[number];
+    const CellFont& cellFont = *font;
+    const std::vector<PatternRow>& rows = cellFont.patternSetTable[number].rows;
+    const std::size_t end = rows.size() - 1;  // the 0 that ends the set
+    bits = 1;
+    for (std::uint32_t r = 1; r < cellFont.dotHeight; ++r) {
+        const PatternRow above = r - 1 < end ? rows[r - 1] : cellFont.blankRow;
+        const PatternRow value = r < end ? rows[r] : cellFont.blankRow;
+        if (value != above || r == end) bits |= 1u << r;
+    }
+    return bits;
 }
 
 namespace {
@@ -33,50 +49,56 @@ std::uint32_t ScanlinePacker::groupStretches(const std::uint16_t* row, std::uint
     const CellFont& cellFont = *font;
     const PatternRow** const sets = cellSets.data();
     std::uint16_t* const counts = stretchCells.data();
+    const PatternSet* const table = cellFont.patternSetTable.data();
+    const std::uint32_t* const known = setNewRows.data();
+    const std::uint16_t zero = zeroNumber;
     std::uint32_t top = widthCells + 1;
-    // The cells right of stampedCells hold 0: they start the first stretch.
-    const PatternRow* current = zeroSet;
+    std::uint32_t lines = 0;
+    // A stretch of count cells drawing set number, placed; its new rows join lines.
+    auto place = [&](std::uint16_t number, std::uint32_t count) {
+        --top;
+        sets[top] = table[number].rows.data();
+        counts[top] = static_cast<std::uint16_t>(count);
+        const std::uint32_t bits = known[number];
+        lines |= bits != 0 ? bits : findNewRows(number);
+    };
+    // The cells right of stampedCells hold 0: they start the first stretch. Cells draw
+    // the same set when their sums map to the same set number.
+    std::uint16_t current = zero;
     std::uint32_t count = widthCells - stampedCells;
     std::uint32_t c = stampedCells;
     while (c >= 1) {
-        const PatternRow* set;
+        std::uint16_t number;
         std::uint32_t cells;
         if (row[c] == 0) {
             // Cells of sum 0, found four at a time: the blank stretches of a diagram.
             std::uint32_t z = c - 1;
             while (z >= 4 && fourZeros(row, z)) z -= 4;
             while (z >= 1 && row[z] == 0) --z;
-            set = zeroSet;
+            number = zero;
             cells = c - z;
         } else {
             // The map has entries for 0..32766; a sum whose index is 32767 draws set 0.
             const std::uint32_t index = row[c] & 0x7FFFu;
-            const std::uint16_t number = index < codeMapSize ? cellFont.codeMap[index] : 0;
-            set = cellFont.patternSetTable[number].rows.data();
+            number = index < codeMapSize ? cellFont.codeMap[index] : 0;
             cells = 1;
         }
         c -= cells;
-        if (set == current) {
+        if (number == current) {
             count += cells;
             continue;
         }
-        if (count != 0) {
-            --top;
-            sets[top] = current;
-            counts[top] = static_cast<std::uint16_t>(count);
-        }
-        current = set;
+        if (count != 0) place(current, count);
+        current = number;
         count = cells;
     }
-    if (count != 0) {
-        --top;
-        sets[top] = current;
-        counts[top] = static_cast<std::uint16_t>(count);
-    }
+    if (count != 0) place(current, count);
+    newRows = lines;
     return top;
 }
 
 std::uint32_t ScanlinePacker::untouchedStretch() {
+    newRows = newRowsOf(zeroNumber);
     if (widthCells == 0) return 1;
     cellSets[widthCells] = zeroSet;
     stretchCells[widthCells] = static_cast<std::uint16_t>(widthCells);

@@ -14,6 +14,11 @@
 // endLine does and keeps what it wrote, out.keptRow() says whether the whole band row
 // was kept, and out.writeKeptLine(r) writes kept scanline r again. A writer without them
 // gets such rows packed afresh, with the same bytes.
+//
+// Likewise out.repeatLine() writes the scanline it ended last once more: a scanline of a
+// band row whose every cell draws the same row as in the scanline above (a box's sides,
+// the paper between letters) is not packed again. A writer without it gets the line
+// packed afresh.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -35,8 +40,21 @@ struct ScanlinePacker {
     // its number of cells at stretchCells[widthCells + 1 - k].
     std::vector<const PatternRow*> cellSets;
     std::vector<std::uint16_t> stretchCells;
-    // The rows of the set a cell of sum 0 draws.
+    // The rows of the set a cell of sum 0 draws, and its number.
     const PatternRow* zeroSet = nullptr;
+    std::uint16_t zeroNumber = 0;
+    // For each pattern set: bit r set where its row r differs from row r - 1 (every row
+    // after the set's end drawing the blank row), or is the set's end, which must be read
+    // (rowOf); bit 0 always. Found when the set is first drawn (newRowsOf); 0 until then.
+    // The band row's scanline r repeats scanline r - 1 where no stretch's set has bit r
+    // (newRows, made by groupStretches).
+    std::vector<std::uint32_t> setNewRows;
+    std::uint32_t newRows = 0;
+    std::uint32_t newRowsOf(std::uint16_t number) {
+        const std::uint32_t bits = setNewRows[number];
+        return bits != 0 ? bits : findNewRows(number);
+    }
+    std::uint32_t findNewRows(std::uint16_t number);
     // Whether the writer holds the scanlines of a band row nothing touched.
     enum class UntouchedRow : std::uint8_t { notYetPacked, kept, notKept };
     UntouchedRow untouchedRow = UntouchedRow::notYetPacked;
@@ -54,8 +72,8 @@ struct ScanlinePacker {
         packBandRow(row, widthCells, out);
     }
 
-    // The stretches of the band row, into cellSets and stretchCells; returns the index
-    // of the leftmost stretch.
+    // The stretches of the band row, into cellSets and stretchCells, and the scanlines
+    // that must be packed, into newRows; returns the index of the leftmost stretch.
     std::uint32_t groupStretches(const std::uint16_t* row, std::uint32_t stampedCells);
     // One stretch of sum 0 over the whole row.
     std::uint32_t untouchedStretch();
@@ -136,8 +154,15 @@ void ScanlinePacker::packLines(Writer& out, std::uint32_t top) {
     // so pending starts as 0b10, the marker and one 0 dot. They are 0 also under invert.
     const unsigned fill = (8 - widthDots % 8) % 8;
     const std::uint16_t* const entries = joinTable->entries.get();  // [k << 8 | l] is join(k, l)
+    const std::uint32_t lines = newRows;
     // The packing loop: scripts/bench.sh measures it; benchmark any change.
     for (std::uint32_t r = 0; r < font->dotHeight; ++r) {
+        if constexpr (!keep && requires { out.repeatLine(); }) {
+            if ((lines >> r & 1u) == 0) {
+                out.repeatLine();
+                continue;
+            }
+        }
         // The writer hands over the scanline's run state and takes it back when the line
         // is done. It lives in a local meanwhile: the byte stores into the line buffer may
         // alias any object in memory, and would make the compiler reload state kept

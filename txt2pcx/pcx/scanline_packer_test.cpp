@@ -190,6 +190,39 @@ TEST(ScanlinePacker, StretchesWriteTheFileOfThePlainPath) {
     }
 }
 
+// A scanline whose every cell draws the row it drew in the scanline above is written
+// again from the writer's last encoding. The file must stay the plain path's: sets that
+// repeat rows, change in their last row only, or end early with blank rows (whose end
+// must still be read, as a set beside it changes in a later row), in band rows where
+// no scanline, some or all repeat.
+TEST(ScanlinePacker, ScanlinesLikeTheOneAboveWriteTheFileOfThePlainPath) {
+    unsigned seed = 3;
+    for (unsigned width : {5u, 8u, 16u}) {
+        for (bool invert : {false, true}) {
+            SCOPED_TRACE(testing::Message() << width << " dots" << (invert ? ", inverted" : ""));
+            const std::string blank(width, invert ? '1' : '0');
+            const std::string a = someDots(width, seed), b = someDots(width, seed), c = someDots(width, seed);
+            // Set 0 blank (no rows); 1 one row six times; 2 two blank rows, then ended; 3
+            // rows changing in pairs; 4 a change in the last row only; 5 a new row each time.
+            const CellFont font = fontOf(
+                width,
+                {{}, {a, a, a, a, a, a}, {blank, blank}, {a, a, b, b, a, a}, {a, a, a, a, a, c}, {a, b, c, a, b, c}},
+                invert);
+            const std::vector<std::vector<std::uint16_t>> rows = {
+                {0, 1, 1, 2, 0, 1, 2, 2}, {0, 2, 4, 2, 1, 0, 0, 4}, {0, 3, 1, 1, 1, 2, 0, 3},
+                {0, 0, 0, 0, 0, 0, 0, 1}, {0, 5, 1, 2, 3, 4, 5, 0}, {0, 2, 2, 2, 2, 2, 2, 2},
+            };
+            CleanRun clean;
+            PackingRig rig(scratchName("repeated"), font, 7, static_cast<std::uint32_t>(rows.size()));
+            for (const auto& row : rows) rig.packBandRow(row.data());
+            rig.writer.close();
+            std::vector<std::uint8_t> written = fileBytes(rig.pcxName);
+            const std::vector<std::uint8_t> header(written.begin(), written.begin() + pcxHeaderSize);
+            EXPECT_EQ(written, plainPicture(font, rows, header));
+        }
+    }
+}
+
 // A band row nothing touched is encoded once and written again from that encoding,
 // while its scanlines fit the writer's room for them; a wider one is packed afresh
 // every time. Set 0 here is a dotted paper, so that its scanlines do not shrink.

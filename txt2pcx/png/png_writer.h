@@ -27,8 +27,14 @@ struct PngRow {
     std::uint32_t writePos = 0;  // first byte placed; moves from the end towards 0
 
     void putByte(std::uint8_t b) { bytes[--writePos] = b; }
+    // Most repeats are a cell or two of a diagram's blank or line rows: placed byte by
+    // byte, which costs less than a call of memset; longer ones by memset.
     void putRepeated(std::uint8_t b, std::uint32_t count) {
         writePos -= count;
+        if (count <= 8) {
+            for (std::uint32_t k = 0; k < count; ++k) bytes[writePos + k] = b;
+            return;
+        }
         std::memset(bytes + writePos, b, count);
     }
 };
@@ -56,6 +62,8 @@ struct PngWriter {
     PngRow beginLine() { return PngRow{row.data(), static_cast<std::uint32_t>(row.size())}; }
     // Compresses the finished row.
     void endLine(PngRow line);
+    // Compresses the row ended last once more: it is still in row.
+    void repeatLine() { endLine(PngRow{}); }
     // Ends the image, writes what is left and closes the file.
     void close();
 };

@@ -126,6 +126,8 @@ struct SvgWriter {
     }
     // Matches the scanline's runs with the open ones and writes the rectangles that end.
     void endLine(SvgLine line);
+    // A scanline the same as the one ended last: every open run goes on, none ends.
+    void repeatLine() { ++scanline; }
     // Writes the rectangles still open, ends the document and closes the file.
     void close();
 
