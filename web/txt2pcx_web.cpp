@@ -9,7 +9,9 @@
 // the next run.
 #include <cstdint>
 #include <fcntl.h>
+#include <new>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,12 +31,28 @@ struct WebRun {
 
 WebRun lastRun;
 
+// The file's bytes, taken in one piece of its own size: a picture can be hundreds of
+// megabytes, and growing a buffer step by step would need half as much again beside it.
+// Throws std::bad_alloc when the memory is not there or the file is past its reach.
 std::vector<std::uint8_t> readWholeFile(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) return bytes;
-    std::uint8_t block[65536];
-    for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) bytes.insert(bytes.end(), block, block + n);
+    struct stat status {};
+    try {
+        if (fstat(fd, &status) == 0) {
+            // The file system keeps sizes past the 32-bit address space.
+            if (static_cast<std::uint64_t>(status.st_size) > bytes.max_size()) throw std::bad_alloc();
+            bytes.resize(static_cast<std::size_t>(status.st_size));
+        }
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    std::size_t size = 0;
+    for (ssize_t n; size < bytes.size() && (n = read(fd, bytes.data() + size, bytes.size() - size)) > 0;)
+        size += static_cast<std::size_t>(n);
+    bytes.resize(size);
     close(fd);
     return bytes;
 }
@@ -76,7 +94,15 @@ int renderDiagram(const char* pictureName, const char* defFile, int invert) {
 
     const std::vector<std::uint8_t> reportBytes = readWholeFile(reportPath);
     lastRun.report.assign(reportBytes.begin(), reportBytes.end());
-    if (lastRun.status == 0) lastRun.picture = readWholeFile(pictureName);
+    // The page takes the picture from here: the file is not needed any more, and a
+    // picture too big to be taken is the program's own memory error, after its report.
+    try {
+        if (lastRun.status == 0) lastRun.picture = readWholeFile(pictureName);
+    } catch (const std::bad_alloc&) {
+        lastRun.status = 203;
+        lastRun.report += "Internal error: Not enough memory.\r\n";
+    }
+    unlink(pictureName);
     return lastRun.status;
 }
 

@@ -46,6 +46,13 @@ local function warn(block_text, message)
                                 document_name(), block_text:match("^[^\n]*"), message))
 end
 
+-- A file that can be run, as a shell takes it from PATH: not a folder, and executable
+-- (test(1) asks the system, which knows the permissions).
+local function runnable(path)
+  if not readable(path) then return false end
+  return pcall(pandoc.pipe, "test", {"-f", path}, "") and pcall(pandoc.pipe, "test", {"-x", path}, "")
+end
+
 -- The program, found once: its real path (the program looks for its definition
 -- files beside its real file, so a link on PATH is followed) and its size, which
 -- goes into every picture's name so that another version draws afresh.
@@ -58,7 +65,7 @@ local function find_program()
     path = nil
     for dir in (os.getenv("PATH") or ""):gmatch("[^:]*") do
       local candidate = pandoc.path.join({dir == "" and "." or dir, "txt2pcx"})
-      if readable(candidate) then path = candidate; break end
+      if runnable(candidate) then path = candidate; break end
     end
   end
   if path == nil or not readable(path) then return program end
@@ -199,6 +206,9 @@ local function draw(plan)
   local output
   if not ok then
     output = type(err) == "table" and last_line(err.output, err.error_code) or tostring(err)
+    -- A run that failed while writing (a full disk) leaves the part it wrote: never a
+    -- picture.
+    os.remove(part)
   else
     output = last_line(err)
   end

@@ -56,10 +56,14 @@ class Txt2pcxDirective(SphinxDirective):
         definition = self.options.get("deffile")
         picture = txt2pcx_diagram.draw(text, self.picture_folder(), definition,
                                        "invert" in self.options, format, resolve_path)
-        # The document is read again when its picture goes or its definition file changes.
+        # The document is read again when its picture goes, its definition file changes or
+        # another program is installed (whose size names other pictures).
+        program = txt2pcx_diagram.find_program()
         self.env.note_dependency(os.path.abspath(picture))
-        self.env.note_dependency(txt2pcx_diagram.definition_path(
-            txt2pcx_diagram.find_program(), definition, resolve_path))
+        if program is not None:
+            self.env.note_dependency(program.path)
+            self.env.note_dependency(
+                txt2pcx_diagram.definition_path(program, definition, resolve_path))
         return picture
 
     def run(self):

@@ -63,6 +63,21 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
         self.assertEqual(file_times(os.path.join(self.folder, "txt2pcx-images")), pictures)
         self.assertEqual(len(page.images), len(DIAGRAMS))
 
+    def test_on_path_a_folder_or_a_file_that_cannot_be_run_is_passed_over(self):
+        # As the shell and the Python integrations do: the program is the first txt2pcx
+        # on PATH that is a file that can be run.
+        shadows = [os.path.join(self.folder, name) for name in ("folder", "plain")]
+        os.makedirs(os.path.join(shadows[0], "txt2pcx"))
+        os.makedirs(shadows[1])
+        write(os.path.join(shadows[1], "txt2pcx"), b"#!/bin/sh\nexit 0\n")
+        os.chmod(os.path.join(shadows[1], "txt2pcx"), 0o644)
+        path = os.pathsep.join(shadows + [program_on_path(self.folder)])
+        warnings, page = self.build(TXT2PCX=None, PATH=path)
+        self.assertPicturesOf(DIAGRAMS, [read(os.path.join(self.folder, image["src"]))
+                                         for image in page.images], self.folder)
+        self.assertEqual(page.code_blocks, [TOO_WIDE.text])
+        self.assertWarned(warnings, "doc.md", TOO_WIDE, TOO_WIDE_LINE)
+
     def test_the_metadata_names_the_folder_and_latex_takes_the_png(self):
         document = read(os.path.join(self.folder, "doc.md"))
         write(os.path.join(self.folder, "doc.md"), b"---\ntxt2pcx-dir: pictures/here\n---\n" + document)
@@ -99,6 +114,32 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
             self.assertEqual(page.code_blocks, [SVG.text])
             self.assertWarned(warnings, "doc.md", SVG, NO_SVG_LINE)
             self.assertEqual(os.listdir(os.path.join(self.folder, "txt2pcx-images")), [])
+
+    def test_a_picture_the_program_could_not_finish_is_a_warning_and_not_kept(self):
+        # Files limited to 256 kB, as a full disk would: the program stops with its write
+        # error and leaves the part it wrote. Alone, then two together (drawn side by side
+        # first, then again one by one for the error line).
+        import resource
+
+        def limit_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (256 * 1024, 256 * 1024))
+        shades = [Diagram("\n".join([mark * 100] * 60), format="svg") for mark in ("▒", "▓")]
+        for diagrams in (shades[:1], shades):
+            with self.subTest(count=len(diagrams)):
+                shutil.rmtree(os.path.join(self.folder, "txt2pcx-images"), ignore_errors=True)
+                write(os.path.join(self.folder, "doc.md"),
+                      "\n".join(fenced_block(d) for d in diagrams).encode())
+                done = subprocess.run([PANDOC, "--lua-filter", FILTER, "doc.md", "-o", "doc.html"],
+                                      cwd=self.folder, env=environment(), stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                      preexec_fn=limit_files, timeout=300)
+                self.assertEqual(done.returncode, 0, done.stderr.decode())
+                page = PageReader(read(os.path.join(self.folder, "doc.html")).decode("utf-8"))
+                self.assertEqual(page.images, [])
+                self.assertEqual(page.code_blocks, [d.text for d in diagrams])
+                for diagram in diagrams:
+                    self.assertWarned(done.stderr.decode(), "doc.md", diagram, "Disk write error.")
+                self.assertEqual(os.listdir(os.path.join(self.folder, "txt2pcx-images")), [])
 
     def test_without_the_program_every_block_stays_code(self):
         warnings, page = self.build(TXT2PCX=None, PATH=os.path.join(self.folder, "nothing"))

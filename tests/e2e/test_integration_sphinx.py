@@ -36,9 +36,9 @@ def directive(diagram):
     return "\n".join(lines) + "\n"
 
 
-def sphinx_build(source, builder, output, *options):
+def sphinx_build(source, builder, output, *options, env=None):
     done = subprocess.run([SPHINX_BUILD, "-q", "-b", builder, *options, source, output],
-                          env=environment(), stdin=subprocess.DEVNULL,
+                          env=env or environment(), stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
     if done.returncode != 0:
         raise AssertionError("sphinx-build failed:\n%s" % done.stderr.decode())
@@ -63,9 +63,9 @@ class SphinxExtensionTest(unittest.TestCase, PictureChecks):
         self.doctrees = os.path.join(self.folder, "doctrees")
         self.pictures = os.path.join(self.doctrees, "txt2pcx-images")
 
-    def build(self, builder, *options):
+    def build(self, builder, *options, env=None):
         return sphinx_build(self.source, builder, os.path.join(self.folder, builder),
-                            "-d", self.doctrees, *options)
+                            "-d", self.doctrees, *options, env=env)
 
     def test_html_and_latex_take_the_programs_pictures_and_a_refused_one_stays_literal(self):
         warnings = self.build("html")
@@ -114,6 +114,32 @@ class SphinxExtensionTest(unittest.TestCase, PictureChecks):
         self.build("html", "-E")
         self.assertEqual(file_times(self.pictures), pictures)
 
+
+    def test_another_program_reads_the_documents_again(self):
+        # A copy of the program with its definition files beside it; then one a byte
+        # longer, as another version would be.
+        programs = os.path.join(self.folder, "programs")
+        os.makedirs(programs)
+        program = os.path.join(programs, "txt2pcx")
+        shutil.copy(os.path.join(PROGRAM_DIR, "txt2pcx"), program)
+        for name in os.listdir(PROGRAM_DIR):
+            if name.endswith(".def"):
+                os.symlink(os.path.join(PROGRAM_DIR, name), os.path.join(programs, name))
+        sources = []
+        for version in range(2):
+            if version:
+                with open(program, "ab") as f:
+                    f.write(b"\0")
+                later = time.time() + 10
+                os.utime(program, (later, later))
+            self.build("html", env=environment(TXT2PCX=program))
+            html = os.path.join(self.folder, "html", "guide")
+            page = PageReader(read(os.path.join(html, "diagrams.html")).decode("utf-8"))
+            sources.append([image["src"] for image in page.images])
+            self.assertPicturesOf(DIAGRAMS, [read(os.path.join(html, src)) for src in sources[-1]],
+                                  self.folder)
+        for before, after in zip(*sources):
+            self.assertNotEqual(before, after)
 
     def test_a_definition_file_by_path_is_the_one_drawn_and_a_change_of_it_reads_again(self):
         local = os.path.join(self.source, "defs", "local.def")

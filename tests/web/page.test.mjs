@@ -92,14 +92,16 @@ function nativeOptions(state) {
 
 // The page shows what the native program makes of the same UTF-8 text: its report
 // lines, its PNG's dots (decoded by Pillow) and its PNG, SVG and PCX files byte for byte.
-async function expectNativePicture(page, label) {
+// notice: a line the page shows above the report (about the address, not the text).
+const addressNotice = "This address holds no readable diagram.\n";
+async function expectNativePicture(page, label, { notice = "" } = {}) {
   await waitForPicture(page);
   const state = await pageState(page);
   const textBytes = Buffer.from(state.text, "utf8");
   const native = format => runNative(textBytes, { ...nativeOptions(state), pictureName: `diagram.${format}` });
   const png = native("png");
   assert.equal(png.status, 0, `${label}: native status`);
-  assert.equal(state.report, png.report, `${label}: report lines`);
+  assert.equal(state.report, notice + png.report, `${label}: report lines`);
   const output = await pageOutput(page);
   const decoded = decodeWithPillow(png.picture);
   assert.deepEqual([output.width, output.height], [decoded.width, decoded.height], `${label}: size`);
@@ -183,6 +185,21 @@ test("the copied address opens the same diagram and picture in a fresh page", as
   await context.close();
 });
 
+test("an address that holds no readable diagram says so, above the report of the text shown", async () => {
+  for (const fragment of ["#z=!!!!", "#i=1&z=AAAA"]) {
+    const page = await openPage(pageUrl + fragment);
+    const { state } = await expectNativePicture(page, fragment, { notice: addressNotice });
+    assert.match(state.text, /┌/, `${fragment}: the example stays in the text area`);
+    // The next change is this text's own: the report is the program's alone again.
+    await page.click("#text");
+    await page.keyboard.press("End");
+    await page.keyboard.type("x");
+    await expectNativePicture(page, `${fragment}, typed on`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
 test("a text too wide shows the program's error line and no picture", async () => {
   const page = await openPage(pageUrl);
   await clearText(page);
@@ -202,6 +219,39 @@ test("a text too wide shows the program's error line and no picture", async () =
   // Shorter again: the picture comes back.
   for (let i = 0; i < 8; ++i) await page.keyboard.press("Backspace");
   await expectNativePicture(page, "back to 4,090 columns");
+  await page.close();
+});
+
+test("a download the memory cannot hold says so beside the picture shown", async () => {
+  const page = await openPage(pageUrl);
+  // The renderer's heap grown to its end and held in blocks of 2 MB but for a hole of
+  // 4 MB: room for the PNG of 500 lines of 500 characters, not for its SVG and PCX.
+  const text = ("x".repeat(500) + "\n").repeat(500);
+  await page.evaluate(text => {
+    const held = [];
+    for (let block; (block = renderer._malloc(1 << 21));) held.push(block);
+    for (const block of held.splice(held.length >> 1, 2)) renderer._free(block);
+    const area = document.getElementById("text");
+    area.value = text;
+    area.dispatchEvent(new Event("input"));
+    for (const block of held) renderer._free(block);
+  }, text);
+  const state = await pageState(page);
+  const native = runNative(Buffer.from(text, "utf8"));
+  assert.equal(native.status, 0);
+  assert.equal(state.report, native.report + "diagram.svg: Internal error: Not enough memory.\r\n" +
+                             "diagram.pcx: Internal error: Not enough memory.\r\n");
+  assert.equal(state.status, 0, "the picture shown was drawn");
+  assert.equal(state.pictureShown, true);
+  assert.deepEqual(state.links.map(link => link !== null), [true, false, false]);
+  assert.deepEqual(page.errors, []);
+  // The next change has the memory again: the program's report alone, every link.
+  await page.evaluate(() => {
+    const area = document.getElementById("text");
+    area.value = "+--+\n|ab|\n+--+\n";
+    area.dispatchEvent(new Event("input"));
+  });
+  await expectNativePicture(page, "with the memory back");
   await page.close();
 });
 

@@ -80,3 +80,29 @@ test("failed runs give the native error line, keep no picture and leave no file 
   const open = Object.keys(renderer.FS.streams.filter(Boolean)).length;
   assert.ok(open <= 3, `${open} descriptors open`);
 });
+
+test("a picture too big for the memory left is the memory error, and the next run is whole", () => {
+  // The heap grown to its end and held in blocks of 16 MB, but for a hole of 32 MB: less
+  // than the PCX picture of 1,000 lines of 2,000 characters (61 MB), more than a run
+  // needs for itself.
+  const text = Buffer.from(("x".repeat(2000) + "\n").repeat(1000));
+  const native = runNative(text, { pictureName: "diagram.pcx" });
+  assert.equal(native.status, 0);
+  const held = [];
+  for (let block; (block = renderer._malloc(1 << 24));) held.push(block);
+  for (const block of held.splice(held.length >> 1, 2)) renderer._free(block);
+  let tight;
+  try {
+    tight = render(text, { pictureName: "diagram.pcx" });
+  } finally {
+    for (const block of held) renderer._free(block);
+  }
+  assert.deepEqual([tight.status, tight.report, tight.picture === null],
+                   [203, native.report + "Internal error: Not enough memory.\r\n", true]);
+  // Standard output is the report again, nothing is left open, the picture is whole.
+  const web = render(text, { pictureName: "diagram.pcx" });
+  assert.deepEqual([web.status, web.report], [0, native.report]);
+  assert.ok(web.picture.equals(native.picture), "picture bytes differ");
+  const open = Object.keys(renderer.FS.streams.filter(Boolean)).length;
+  assert.ok(open <= 3, `${open} descriptors open`);
+});
