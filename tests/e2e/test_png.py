@@ -94,7 +94,7 @@ class Pictures(unittest.TestCase):
                 self.assertEqual(decode(png), expected)
         return read(png)
 
-    def test_the_examples_with_both_definition_files_with_and_without_invert(self):
+    def test_the_examples_with_each_shipped_definition_file_with_and_without_invert(self):
         examples = os.path.join(SOURCE_DIR, "examples")
         names = sorted(name for name in os.listdir(examples) if name.endswith(".txt"))
         self.assertTrue(names)

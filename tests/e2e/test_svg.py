@@ -68,7 +68,7 @@ class Pictures(unittest.TestCase):
         self.assertEqual(rsvg_dots(svg), expected)
         return root, read(svg)
 
-    def test_the_examples_with_both_definition_files_with_and_without_invert(self):
+    def test_the_examples_with_each_shipped_definition_file_with_and_without_invert(self):
         # The path covers the characters' dots either way, so /i swaps the two colours
         # and nothing else: the files have the same size.
         examples = os.path.join(SOURCE_DIR, "examples")
