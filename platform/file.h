@@ -36,4 +36,9 @@ int closeFile(FileHandle handle);
 // True when both names exist and are the same file (device and inode).
 bool sameFile(const std::string& first, const std::string& second);
 
+// How much of name the file system keeps as the file's name: on Windows the dots and
+// blanks that end a name are dropped ("plan.png." creates plan.png), elsewhere every
+// byte counts.
+std::size_t storedNameLength(const std::string& name);
+
 }  // namespace platform

@@ -127,4 +127,6 @@ bool sameFile(const std::string& first, const std::string& second) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::size_t storedNameLength(const std::string& name) { return name.size(); }
+
 }  // namespace platform

@@ -120,4 +120,10 @@ bool sameFile(const std::string& first, const std::string& second) {
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
+std::size_t storedNameLength(const std::string& name) {
+    std::size_t length = name.size();
+    while (length > 0 && (name[length - 1] == '.' || name[length - 1] == ' ')) --length;
+    return length;
+}
+
 }  // namespace platform

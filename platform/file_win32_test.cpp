@@ -35,6 +35,12 @@ protected:
     std::string startDir;
 };
 
+TEST(StoredName, TheDotsAndBlanksThatEndANameAreNotKept) {
+    const std::pair<const char*, std::size_t> rows[] = {
+        {"plan.png.", 8}, {"plan.png", 8}, {"plan.png. .", 8}, {"a b", 3}, {"sub\\.", 4}, {"...", 0}, {"", 0}};
+    for (const auto& [name, length] : rows) EXPECT_EQ(platform::storedNameLength(name), length) << name;
+}
+
 TEST_F(File, SameFileThroughTwoNames) {
     using Names = std::pair<std::string, std::string>;
     for (const auto& [first, second] :

@@ -2,17 +2,19 @@
 #include "picture_writer.h"
 
 #include "fatal_error.h"
+#include "file.h"
 #include "scanline_packer.h"
 
 namespace {
 
 constexpr int rangeError = 201;
 
-bool endsWithIgnoringCase(const std::string& name, const char* tail) {
+// Whether the first size bytes of name end in tail, ignoring the case of ASCII letters.
+bool endsWithIgnoringCase(const std::string& name, std::size_t size, const char* tail) {
     const std::size_t length = std::char_traits<char>::length(tail);
-    if (name.size() < length) return false;
+    if (size < length) return false;
     for (std::size_t k = 0; k < length; ++k) {
-        char c = name[name.size() - length + k];
+        char c = name[size - length + k];
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (c != tail[k]) return false;
     }
@@ -22,8 +24,10 @@ bool endsWithIgnoringCase(const std::string& name, const char* tail) {
 }  // namespace
 
 PictureFormat pictureFormatFor(const std::string& pictureName) {
-    if (endsWithIgnoringCase(pictureName, ".png")) return PictureFormat::png;
-    if (endsWithIgnoringCase(pictureName, ".svg")) return PictureFormat::svg;
+    // The name the file will have: on Windows plan.png. is plan.png.
+    const std::size_t size = platform::storedNameLength(pictureName);
+    if (endsWithIgnoringCase(pictureName, size, ".png")) return PictureFormat::png;
+    if (endsWithIgnoringCase(pictureName, size, ".svg")) return PictureFormat::svg;
     return PictureFormat::pcx;
 }
 

@@ -145,7 +145,9 @@ class Names(unittest.TestCase):
         rows = [("plan.png", "plan.png", PNG_SIGNATURE), ("plan.PNG", "plan.PNG", PNG_SIGNATURE),
                 ("plan.pNg", "plan.pNg", PNG_SIGNATURE), ("plan.png.pcx", "plan.png.pcx", b"\x0a\x05\x01\x01"),
                 ("plan", "plan.pcx", b"\x0a\x05\x01\x01"), ("plan.pngx", "plan.pngx", b"\x0a\x05\x01\x01"),
-                ("plan.", "plan.", b"\x0a\x05\x01\x01")]
+                ("plan.", "plan.", b"\x0a\x05\x01\x01"),
+                # Here a final dot is part of the name (Windows drops it, and gives PNG).
+                ("plan.png.", "plan.png.", b"\x0a\x05\x01\x01")]
         for name, written, magic in rows:
             with self.subTest(name=name):
                 self.assertEqual(run(TXT2PCX, "plan", name, font, cwd=work), (0, report(3, 1, 2, 1, 6, 1), b""))

@@ -96,6 +96,12 @@ class CommandLine(unittest.TestCase):
         # A name ending in '.' gets no extension; Windows itself drops the final dot.
         write(os.path.join(self.work, "dotted"), b"abcde\r\n")
         self.assertEqual(self.run_here("dotted.", "out")[1], report(5, 1, 2, 1, 10, 1))
+        # A picture name ending in dots is the name without them, and its form is that
+        # name's: out.png. is the PNG file out.png.
+        for name, stored, magic in [("out.png.", "out.png", b"\x89PNG"), ("out.svg..", "out.svg", b"<svg ")]:
+            with self.subTest(name=name):
+                self.assertEqual(self.run_here("plan", name)[0], 0)
+                self.assertEqual(read(os.path.join(self.work, stored))[:len(magic)], magic)
         # '/' between directories works as well as '\'.
         write(os.path.join(self.work, "sub", "slash.txt"), b"abc\r\n")
         self.assertEqual(self.run_here("sub/slash", "sub\\slash")[1], report(3, 1, 2, 1, 6, 1))
