@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import run  # noqa: E402
+from support import DEFINITION_FILES, TXT2PCX, read, report, run, write  # noqa: E402
 
 
 def huge_picture_font():
@@ -111,6 +111,28 @@ def run_on_a_small_disk(test, work, program, parameters, picture):
     script = mount + '"$0" "$@"; status=$?; cp "small/%s" partial; exit $status' % picture
     return subprocess.run(["unshare", "--mount", "sh", "-c", script, program, *parameters], cwd=work,
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def fill_a_small_disk(test, extension):
+    """Draws random strokes on 300 lines with the default definition file into
+    small/o<extension> on a 64 KB disk (101, and the part written is kept), then whole
+    into whole<extension> (the test's run_here); checks that the part is a prefix of the
+    whole, which is larger than the disk. Returns (part, whole)."""
+    picker = random.Random(5)
+    write(os.path.join(test.work, "t.txt"),
+          b"".join(bytes(picker.choice(b"-|+ ") for _ in range(300)) + b"\r\n" for _ in range(300)))
+    font = DEFINITION_FILES[0]
+    picture = "o" + extension
+    done = run_on_a_small_disk(test, test.work, TXT2PCX, ["t.txt", "small/" + picture, font], picture)
+    size_report = report(300, 300, 16, 16, 4832, 4832)
+    test.assertEqual((done.returncode, done.stdout, done.stderr),
+                     (101, size_report + b"Filename: 'small/%s'. Disk write error.\r\n" % picture.encode(), b""))
+    test.assertEqual(test.run_here("whole" + extension, font=font), (0, size_report, b""))
+    partial, whole = read(os.path.join(test.work, "partial")), read(os.path.join(test.work, "whole" + extension))
+    # What was written before the disk filled stays: a prefix of the whole picture.
+    test.assertGreater(len(whole), 65536)
+    test.assertEqual(partial, whole[:len(partial)])
+    return partial, whole
 
 
 def interrupt_once_written(test, process, path, size=4096):

@@ -38,6 +38,16 @@ class SmallPictureRuns:
     def run_here(self, picture, program=TXT2PCX, prefix=(), text="t.txt", font=None):
         return run(*prefix, program, text, picture, font or self.font, cwd=self.work)
 
+    def check_a_read_only_file_is_left_as_it_was(self, picture):
+        """Run as an unprivileged user into picture, a file of others that it may not
+        write: refused with 5, and the file keeps its bytes."""
+        program = install_program(os.path.join(self.work, "bin"))
+        locked = write(os.path.join(self.work, picture), b"keep me")
+        os.chmod(locked, 0o444)
+        self.assertEqual(self.run_here(picture, program=program, prefix=as_nobody()),
+                         (5, self.report + b"Filename: '%s'. File access denied.\r\n" % picture.encode(), b""))
+        self.assertEqual(read(locked), b"keep me")
+
 
 def scratch(test):
     """A fresh folder removed when the test ends."""

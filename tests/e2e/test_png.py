@@ -14,8 +14,8 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_support import (HUGE_SIZE, HUGE_TEXT, huge_picture_font, interrupt_once_written,  # noqa: E402
-                           run_on_a_small_disk)
-from support import (DEFINITION_FILES, SOURCE_DIR, TXT2PCX, SmallPictureRuns, as_nobody,  # noqa: E402
+                           fill_a_small_disk)
+from support import (DEFINITION_FILES, SOURCE_DIR, TXT2PCX, SmallPictureRuns,  # noqa: E402
                      install_program, read, report, run, scratch, write)
 
 Image.MAX_IMAGE_PIXELS = None
@@ -184,29 +184,12 @@ class Failures(SmallPictureRuns, unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.work, "missing")))
 
     def test_a_read_only_file_is_left_as_it_was(self):
-        program = install_program(os.path.join(self.work, "bin"))
-        locked = write(os.path.join(self.work, "locked.png"), b"keep me")
-        os.chmod(locked, 0o444)
-        self.assertEqual(self.run_here("locked.png", program=program, prefix=as_nobody()),
-                         (5, self.report + b"Filename: 'locked.png'. File access denied.\r\n", b""))
-        self.assertEqual(read(locked), b"keep me")
+        self.check_a_read_only_file_is_left_as_it_was("locked.png")
 
     def test_a_disk_that_fills_while_the_picture_is_written(self):
         # A 64 KB tmpfs; random strokes on 300 lines make about 400 KB of PNG.
-        picker = random.Random(5)
-        write(os.path.join(self.work, "t.txt"),
-              b"".join(bytes(picker.choice(b"-|+ ") for _ in range(300)) + b"\r\n" for _ in range(300)))
-        font = DEFINITION_FILES[0]
-        done = run_on_a_small_disk(self, self.work, TXT2PCX, ["t.txt", "small/o.png", font], "o.png")
-        size_report = report(300, 300, 16, 16, 4832, 4832)
-        self.assertEqual((done.returncode, done.stdout, done.stderr),
-                         (101, size_report + b"Filename: 'small/o.png'. Disk write error.\r\n", b""))
-        self.assertEqual(self.run_here("whole.png", font=font), (0, size_report, b""))
-        partial, whole = read(os.path.join(self.work, "partial")), read(os.path.join(self.work, "whole.png"))
-        # What was written before the disk filled stays: a prefix of the whole picture.
-        self.assertGreater(len(whole), 65536)
+        partial, whole = fill_a_small_disk(self, ".png")
         self.assertTrue(len(PNG_SIGNATURE) < len(partial) <= 65536)
-        self.assertEqual(partial, whole[:len(partial)])
 
     def test_ctrl_c_during_a_long_render(self):
         program = install_program(os.path.join(self.work, "bin"))

@@ -13,8 +13,8 @@ import xml.etree.ElementTree as ElementTree
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import interrupt_once_written, run_on_a_small_disk  # noqa: E402
-from support import (DEFINITION_FILES, SOURCE_DIR, TXT2PCX, SmallPictureRuns, as_nobody,  # noqa: E402
+from fault_support import interrupt_once_written, fill_a_small_disk  # noqa: E402
+from support import (DEFINITION_FILES, SOURCE_DIR, TXT2PCX, SmallPictureRuns,  # noqa: E402
                      install_program, read, report, run, scratch, write)
 
 Image.MAX_IMAGE_PIXELS = None
@@ -171,29 +171,12 @@ class Failures(SmallPictureRuns, unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.work, "missing")))
 
     def test_a_read_only_file_is_left_as_it_was(self):
-        program = install_program(os.path.join(self.work, "bin"))
-        locked = write(os.path.join(self.work, "locked.svg"), b"keep me")
-        os.chmod(locked, 0o444)
-        self.assertEqual(self.run_here("locked.svg", program=program, prefix=as_nobody()),
-                         (5, self.report + b"Filename: 'locked.svg'. File access denied.\r\n", b""))
-        self.assertEqual(read(locked), b"keep me")
+        self.check_a_read_only_file_is_left_as_it_was("locked.svg")
 
     def test_a_disk_that_fills_while_the_picture_is_written(self):
         # A 64 KB tmpfs; random strokes on 300 lines: over a megabyte of SVG.
-        picker = random.Random(5)
-        write(os.path.join(self.work, "t.txt"),
-              b"".join(bytes(picker.choice(b"-|+ ") for _ in range(300)) + b"\r\n" for _ in range(300)))
-        font = DEFINITION_FILES[0]
-        done = run_on_a_small_disk(self, self.work, TXT2PCX, ["t.txt", "small/o.svg", font], "o.svg")
-        size_report = report(300, 300, 16, 16, 4832, 4832)
-        self.assertEqual((done.returncode, done.stdout, done.stderr),
-                         (101, size_report + b"Filename: 'small/o.svg'. Disk write error.\r\n", b""))
-        self.assertEqual(self.run_here("whole.svg", font=font), (0, size_report, b""))
-        partial, whole = read(os.path.join(self.work, "partial")), read(os.path.join(self.work, "whole.svg"))
-        # What was written before the disk filled stays: a prefix of the whole picture.
-        self.assertGreater(len(whole), 65536)
+        partial, whole = fill_a_small_disk(self, ".svg")
         self.assertTrue(whole.index(b"<path") < len(partial) <= 65536)
-        self.assertEqual(partial, whole[:len(partial)])
 
     def test_ctrl_c_during_a_long_render(self):
         # A canvas of mostly paper is written in milliseconds, so the long render here is

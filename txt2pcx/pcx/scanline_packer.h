@@ -113,6 +113,17 @@ struct ScanlinePacker {
         sets[i] = blankSet;
         return blankRow;
     }
+    // A join's result: below 256 fewer than 8 dots, all still pending; otherwise its low
+    // 8 bits are the next byte and its high bits what stays pending.
+    template <class Line>
+    [[gnu::always_inline]] static void takeJoined(Line& line, unsigned joined, unsigned& pending) {
+        if (joined < 256) {
+            pending = joined;
+            return;
+        }
+        line.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
+        pending = joined >> 8;
+    }
     // Cells of any other width: the join-table steps, and whole bytes at a time where a
     // stretch draws a row of one dot value.
     template <class Line>
@@ -186,13 +197,7 @@ void ScanlinePacker::packLines(Writer& out, std::uint32_t top) {
                         --i;
                         continue;
                     }
-                    const unsigned joined = entries[value << 8 | pending];
-                    if (joined < 256) {
-                        pending = joined;
-                    } else {
-                        line.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
-                        pending = joined >> 8;
-                    }
+                    takeJoined(line, entries[value << 8 | pending], pending);
                     continue;
                 }
                 putJoinedCells(line, value, counts[i], pending);
@@ -274,13 +279,7 @@ template <class Line>
                 continue;
             }
             if (chunk == 1) break;
-            const unsigned joined = table.join(chunk, pending);
-            if (joined < 256) {
-                pending = joined;
-            } else {
-                line.putByte(static_cast<std::uint8_t>(joined & 0xFFu));
-                pending = joined >> 8;
-            }
+            takeJoined(line, table.join(chunk, pending), pending);
             break;
         }
     }

@@ -137,6 +137,15 @@ std::vector<std::uint8_t> plainPicture(const CellFont& font, const std::vector<s
     return file;
 }
 
+// Closes the rig's file, which must be the one the plain path writes for the band rows
+// the rig was given.
+void expectThePlainPathsFile(PackingRig& rig, const std::vector<std::vector<std::uint16_t>>& bandRows) {
+    rig.writer.close();
+    const std::vector<std::uint8_t> written = fileBytes(rig.pcxName);
+    const std::vector<std::uint8_t> header(written.begin(), written.begin() + pcxHeaderSize);
+    EXPECT_EQ(written, plainPicture(rig.font, bandRows, header));
+}
+
 // Cells of every kind of width take the stretch paths: whole bytes for 8, 16 and 24
 // dots, whole bytes at a time for a stretch of blank or full rows of any other width,
 // one lookup for a lone cell of 1 to 7 dots and one for two neighbouring lone cells of 4
@@ -182,10 +191,7 @@ TEST(ScanlinePacker, StretchesWriteTheFileOfThePlainPath) {
                 rig.packBandRow(row->data(), stamped);
                 rows.push_back(*row);
             }
-            rig.writer.close();
-            std::vector<std::uint8_t> written = fileBytes(rig.pcxName);
-            const std::vector<std::uint8_t> header(written.begin(), written.begin() + pcxHeaderSize);
-            EXPECT_EQ(written, plainPicture(font, rows, header));
+            expectThePlainPathsFile(rig, rows);
         }
     }
 }
@@ -215,10 +221,7 @@ TEST(ScanlinePacker, ScanlinesLikeTheOneAboveWriteTheFileOfThePlainPath) {
             CleanRun clean;
             PackingRig rig(scratchName("repeated"), font, 7, static_cast<std::uint32_t>(rows.size()));
             for (const auto& row : rows) rig.packBandRow(row.data());
-            rig.writer.close();
-            std::vector<std::uint8_t> written = fileBytes(rig.pcxName);
-            const std::vector<std::uint8_t> header(written.begin(), written.begin() + pcxHeaderSize);
-            EXPECT_EQ(written, plainPicture(font, rows, header));
+            expectThePlainPathsFile(rig, rows);
         }
     }
 }
@@ -241,10 +244,7 @@ TEST(ScanlinePacker, UntouchedBandRowsAreKeptWhileTheyFit) {
         rig.packBandRow(zeros.data(), 0);
         EXPECT_EQ(rig.packer.untouchedRow,
                   cells == 100 ? ScanlinePacker::UntouchedRow::kept : ScanlinePacker::UntouchedRow::notKept);
-        rig.writer.close();
-        std::vector<std::uint8_t> written = fileBytes(rig.pcxName);
-        const std::vector<std::uint8_t> header(written.begin(), written.begin() + pcxHeaderSize);
-        EXPECT_EQ(written, plainPicture(font, {zeros, stamped, zeros, zeros}, header));
+        expectThePlainPathsFile(rig, {zeros, stamped, zeros, zeros});
     }
 }
 
