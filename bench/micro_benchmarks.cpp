@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "band_ring.h"
-#include "canvas_geometry.h"
-#include "cell_font.h"
+#include "render/band_ring.h"
+#include "render/canvas_geometry.h"
+#include "font/cell_font.h"
 #include "fatal_error.h"
-#include "packing_rig.h"
+#include "tests/support/packing_rig.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // first input byte's low bit is the invert option.
 #include <cstdint>
 
-#include "cell_font.h"
+#include "font/cell_font.h"
 #include "fatal_error.h"
-#include "fuzz_support.h"
-#include "text_reader.h"
+#include "fuzz/fuzz_support.h"
+#include "io/text_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -26,13 +26,13 @@
 #include <string>
 #include <vector>
 
-#include "canvas_geometry.h"
-#include "cell_font.h"
+#include "render/canvas_geometry.h"
+#include "font/cell_font.h"
 #include "driver.h"
 #include "fatal_error.h"
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "text_buffer.h"
-#include "text_reader.h"
+#include "io/text_reader.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "text_buffer.h"
-#include "text_reader.h"
+#include "io/text_reader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // bitmaps, then, if the mode says so, per glyph a list of 16-bit little-endian
 // Unicode values ended by FFFF, in which FFFE starts sequences of combining
 // characters that the console's map cannot hold.
-#include "console_font_file.h"
+#include "glyphfont/console_font_file.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Tests of the font file reader that the Linux console layer uses to load the 8-by-8
 // font: the PSF 1 parser, and the file read through zlib.
-#include "console_font_file.h"
+#include "glyphfont/console_font_file.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_file.h"
+#include "tests/support/temp_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen_glyph.h"
+#include "glyphfont/screen_glyph.h"
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

@@ -1,7 +1,7 @@
 // The table of replacement glyphs and their loading through the video services.
-#include "screen_glyph.h"
+#include "glyphfont/screen_glyph.h"
 
-#include "video_bios.h"
+#include "glyphfont/video_bios.h"
 
 // Strokes meet at the middles of the cell edges (dots 4 and 5 of the top and bottom
 // rows, rows 8 and 9 of the side columns), so that characters drawn next to each

@@ -1,8 +1,8 @@
 // Tests of the glyph table, the reduction to eight rows and the order of the video
 // service calls, against the recording stand-in of the video services.
-#include "screen_glyph.h"
+#include "glyphfont/screen_glyph.h"
 
-#include "video_bios_recording.h"
+#include "glyphfont/video_bios_recording.h"
 
 #include <gtest/gtest.h>
 

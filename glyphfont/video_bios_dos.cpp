@@ -1,6 +1,6 @@
 // The video services on a PC in real mode: interrupt 10h of the video BIOS. Part of
 // a .COM program (tiny model: CS = DS = ES = SS, every pointer an offset in it).
-#include "video_bios.h"
+#include "glyphfont/video_bios.h"
 
 // The BIOS results are not examined: AX to SI are given as in-out operands only so
 // that the compiler keeps nothing in them across the call. BP (which some BIOSes do

@@ -3,9 +3,9 @@
 // 8-by-8 console font that Debian ships, and user patterns replace glyphs of the
 // loaded font. Unlike the BIOS the console can refuse: a failing service prints one
 // line to standard error and ends the program with status 1.
-#include "video_bios.h"
+#include "glyphfont/video_bios.h"
 
-#include "console_font_file.h"
+#include "glyphfont/console_font_file.h"
 
 #include <cerrno>
 #include <cstdint>

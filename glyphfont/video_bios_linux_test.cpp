@@ -1,7 +1,7 @@
 // Tests of the Linux console services over a stand-in kernel: this program's own
 // open() and ioctl() take the place of the C library's, answer for /dev/tty and the
 // console's font ioctls, and pass everything else on to the kernel.
-#include "video_bios.h"
+#include "glyphfont/video_bios.h"
 
 #include <gtest/gtest.h>
 

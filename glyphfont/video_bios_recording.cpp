@@ -1,7 +1,7 @@
 // The recording stand-in for the video services (see video_bios_recording.h).
-#include "video_bios_recording.h"
+#include "glyphfont/video_bios_recording.h"
 
-#include "video_bios.h"
+#include "glyphfont/video_bios.h"
 
 #include <cstdint>
 

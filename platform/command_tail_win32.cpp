@@ -1,7 +1,7 @@
 // The command tail of a Windows program.
-#include "command_tail_win32.h"
+#include "platform/command_tail_win32.h"
 
-#include "wide_text_win32.h"
+#include "platform/wide_text_win32.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // The parameters cut from a Windows command line: the program's name is skipped, the rest
 // is cut into runs of characters above the blank, with no quoting.
-#include "command_tail_win32.h"
+#include "platform/command_tail_win32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Standard output on POSIX: passed on per statement on a terminal, buffered otherwise.
-#include "console.h"
+#include "platform/console.h"
 
 #include <string>
 #include <unistd.h>
 
-#include "file.h"
+#include "platform/file.h"
 
 namespace platform {
 

@@ -1,15 +1,15 @@
 // Standard output on Windows: passed on per statement when it is a character device,
 // buffered otherwise. A console is written in wide characters, so that names with
 // letters outside ASCII show as they were typed; a file or pipe gets the bytes.
-#include "console.h"
+#include "platform/console.h"
 
 #include <string>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "error_code_win32.h"
-#include "wide_text_win32.h"
+#include "platform/error_code_win32.h"
+#include "platform/wide_text_win32.h"
 
 namespace platform {
 

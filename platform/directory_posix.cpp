@@ -1,12 +1,12 @@
 // The working directory on POSIX: no drives, chdir() of the whole name.
-#include "directory.h"
+#include "platform/directory.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
-#include "error_code_posix.h"
+#include "platform/error_code_posix.h"
 
 namespace platform {
 

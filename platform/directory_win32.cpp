@@ -6,13 +6,13 @@
 // other drive lives in the environment variable "=X:", as the command shell keeps it.
 // Every change notes the directory it leaves there, so that selecting a drive again
 // returns to where that drive was.
-#include "directory.h"
+#include "platform/directory.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "error_code_win32.h"
-#include "wide_text_win32.h"
+#include "platform/error_code_win32.h"
+#include "platform/wide_text_win32.h"
 
 namespace platform {
 

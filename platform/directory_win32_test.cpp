@@ -1,10 +1,10 @@
 // The working directory on Windows, on real folders: the drive letter, the drive's own
 // current directory, the failures 15 and 3, and names made absolute.
-#include "directory.h"
+#include "platform/directory.h"
 
 #include <gtest/gtest.h>
 
-#include "scratch_folder_win32.h"
+#include "tests/support/scratch_folder_win32.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // errno to the error codes the programs report.
-#include "error_code_posix.h"
+#include "platform/error_code_posix.h"
 
 #include <cerrno>
 #include <sys/stat.h>

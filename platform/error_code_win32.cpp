@@ -1,6 +1,6 @@
 // Windows error numbers to the error codes the programs report. The numbers that the
 // message table knows keep their meaning; device errors are critical errors.
-#include "error_code_win32.h"
+#include "platform/error_code_win32.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

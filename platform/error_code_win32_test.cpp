@@ -1,5 +1,5 @@
 // Windows error numbers to the codes the error line reports.
-#include "error_code_win32.h"
+#include "platform/error_code_win32.h"
 
 #include <gtest/gtest.h>
 

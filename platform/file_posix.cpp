@@ -1,5 +1,5 @@
 // Files by handle on POSIX.
-#include "file.h"
+#include "platform/file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "error_code_posix.h"
+#include "platform/error_code_posix.h"
 
 namespace platform {
 

@@ -1,11 +1,11 @@
 // Files by handle on Windows, named through the wide-character services.
-#include "file.h"
+#include "platform/file.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "error_code_win32.h"
-#include "wide_text_win32.h"
+#include "platform/error_code_win32.h"
+#include "platform/wide_text_win32.h"
 
 namespace platform {
 

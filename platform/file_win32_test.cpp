@@ -1,11 +1,11 @@
 // Files on Windows: whether two names are the same file, and the codes a failed open
 // or create reports.
-#include "file.h"
+#include "platform/file.h"
 
 #include <gtest/gtest.h>
 
-#include "directory.h"
-#include "scratch_folder_win32.h"
+#include "platform/directory.h"
+#include "tests/support/scratch_folder_win32.h"
 
 namespace {
 

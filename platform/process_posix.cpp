@@ -1,5 +1,5 @@
 // Process services on POSIX.
-#include "process.h"
+#include "platform/process.h"
 
 #include <climits>
 #include <csignal>
@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "directory.h"
+#include "platform/directory.h"
 
 namespace platform {
 

@@ -1,11 +1,11 @@
 // Process services on Windows.
-#include "process.h"
+#include "platform/process.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "command_tail_win32.h"
-#include "wide_text_win32.h"
+#include "platform/command_tail_win32.h"
+#include "platform/wide_text_win32.h"
 
 namespace platform {
 

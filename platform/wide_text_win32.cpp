@@ -1,5 +1,5 @@
 // UTF-8 to UTF-16 and back with the system's converter.
-#include "wide_text_win32.h"
+#include "platform/wide_text_win32.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

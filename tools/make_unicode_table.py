@@ -214,7 +214,7 @@ def write_table(path):
            unicodedata.unidata_version,
            "// do not edit. How each character of a UTF-8 text is drawn: the rules are listed",
            "// at the top of the generator.",
-           '#include "unicode_drawing.h"',
+           '#include "io/unicode_drawing.h"',
            "",
            "namespace unicode_drawing {",
            "",

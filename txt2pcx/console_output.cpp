@@ -1,7 +1,7 @@
 // Lines on standard output.
 #include "console_output.h"
 
-#include "console.h"
+#include "platform/console.h"
 #include "fatal_error.h"
 
 namespace {

@@ -4,24 +4,24 @@
 
 #include <new>
 
-#include "band_ring.h"
-#include "canvas_geometry.h"
-#include "cell_font.h"
+#include "render/band_ring.h"
+#include "render/canvas_geometry.h"
+#include "font/cell_font.h"
 #include "console_output.h"
-#include "console.h"
-#include "directory.h"
+#include "platform/console.h"
+#include "platform/directory.h"
 #include "error_reporter.h"
 #include "fatal_error.h"
-#include "file.h"
-#include "join_table.h"
-#include "picture_writer.h"
-#include "process.h"
+#include "platform/file.h"
+#include "pack/join_table.h"
+#include "picture/picture_writer.h"
+#include "platform/process.h"
 #include "program_names.h"
-#include "render_text.h"
-#include "scanline_packer.h"
+#include "render/render_text.h"
+#include "pack/scanline_packer.h"
 #include "text_buffer.h"
-#include "text_copy.h"
-#include "text_reader.h"
+#include "io/text_copy.h"
+#include "io/text_reader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console.h"
+#include "platform/console.h"
 #include "fatal_error.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The read buffers of the two text files.
 #include "text_buffer.h"
 
-#include "text_reader.h"
+#include "io/text_reader.h"
 
 void attachTextBuffer(TextReader& reader, std::size_t size) { reader.buffer.resize(size); }
 

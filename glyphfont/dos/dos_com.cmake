@@ -27,7 +27,7 @@ function(add_dos_com target file)
     set(object ${obj_dir}/${name}.o)
     add_custom_command(OUTPUT ${object}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${obj_dir}
-      COMMAND ${DOS_GXX} ${DOS_CXX_FLAGS} -I${PROJECT_SOURCE_DIR}/glyphfont
+      COMMAND ${DOS_GXX} ${DOS_CXX_FLAGS} -I${PROJECT_SOURCE_DIR}
               -MD -MF ${object}.d -c ${source} -o ${object}
       DEPENDS ${source} DEPFILE ${object}.d VERBATIM)
     if(NOT name STREQUAL "runtime")

@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "canvas_geometry.h"
-#include "cell_font.h"
-#include "join_table.h"
-#include "picture_writer.h"
-#include "scanline_packer.h"
+#include "render/canvas_geometry.h"
+#include "font/cell_font.h"
+#include "pack/join_table.h"
+#include "picture/picture_writer.h"
+#include "pack/scanline_packer.h"
 
 struct PackingRig {
     std::string pcxName;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "fatal_error.h"
-#include "packing_rig.h"
-#include "pcx_writer.h"
-#include "temp_file.h"
-#include "text_reader.h"
+#include "tests/support/packing_rig.h"
+#include "picture/pcx_writer.h"
+#include "tests/support/temp_file.h"
+#include "io/text_reader.h"
 
 namespace pcx_test {
 

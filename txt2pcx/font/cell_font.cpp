@@ -1,13 +1,13 @@
 // The definition file loader: records of glyphs, pattern rows, ends of pattern sets
 // with their code lists, pitches and comments, read byte by byte through a TextReader.
-#include "cell_font.h"
+#include "font/cell_font.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "fatal_error.h"
 #include "text_buffer.h"
-#include "text_reader.h"
+#include "io/text_reader.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The definition file loader: the records, the completed font, and every refusal.
-#include "cell_font.h"
+#include "font/cell_font.h"
 
 #include <gtest/gtest.h>
 
-#include "temp_file.h"
-#include "text_reader.h"
+#include "tests/support/temp_file.h"
+#include "io/text_reader.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // A text that can be read only once, copied into an unnamed temporary file.
-#include "text_copy.h"
+#include "io/text_copy.h"
 
-#include "file.h"
-#include "text_reader.h"
+#include "platform/file.h"
+#include "io/text_reader.h"
 
 void copyUnlessRegular(TextReader& reader) {
     if (!reader.isOpen || reader.isCopy || platform::isRegularFile(reader.handle)) return;

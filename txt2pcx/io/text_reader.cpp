@@ -1,5 +1,5 @@
 // Buffered reading of text files.
-#include "text_reader.h"
+#include "io/text_reader.h"
 
 std::uint16_t ioResult = 0;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fatal_error.h"
-#include "file.h"
-#include "unicode_drawing.h"
+#include "platform/file.h"
+#include "io/unicode_drawing.h"
 
 // The pending I/O result: 0, or the code of the first failure. While it is set every
 // reading operation does nothing.

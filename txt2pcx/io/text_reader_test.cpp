@@ -1,11 +1,11 @@
 // Characters, line ends, the end of a file and numbers, byte for byte.
-#include "text_reader.h"
+#include "io/text_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "temp_file.h"
+#include "tests/support/temp_file.h"
 #include "text_buffer.h"
 
 namespace {

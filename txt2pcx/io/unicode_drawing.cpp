@@ -1,5 +1,5 @@
 // The lookups in the generated table of unicode_drawing_table.cpp.
-#include "unicode_drawing.h"
+#include "io/unicode_drawing.h"
 
 #include <algorithm>
 

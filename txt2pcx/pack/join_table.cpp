@@ -1,5 +1,5 @@
 // The bit-joining table, filled block by block.
-#include "join_table.h"
+#include "pack/join_table.h"
 
 bool JoinTable::usedRow(unsigned k) const {
     const unsigned lastChunk = dotWidth % 8;

@@ -1,5 +1,5 @@
 // The bit-joining table against the joining done by shifts.
-#include "join_table.h"
+#include "pack/join_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The scanline packer: the stretches of a band row; the packing loops are in the header,
 // one copy for each picture writer.
-#include "scanline_packer.h"
+#include "pack/scanline_packer.h"
 
 #include <cstring>
 

@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "cell_font.h"
-#include "join_table.h"
+#include "font/cell_font.h"
+#include "pack/join_table.h"
 
 // Stands in for a set that has ended: every row number 1..32 reads as the closing 0.
 inline constexpr PatternRow blankSet[patternSetRowLimit + 1] = {};

@@ -1,9 +1,9 @@
 // The scanline packer: band rows of cell sums in, decoded scanlines out.
-#include "scanline_packer.h"
+#include "pack/scanline_packer.h"
 
 #include <gtest/gtest.h>
 
-#include "pcx_test_support.h"
+#include "tests/support/pcx_test_support.h"
 
 using namespace pcx_test;
 

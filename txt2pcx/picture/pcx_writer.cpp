@@ -1,5 +1,5 @@
 // The PCX writer: header, scanline writes, close.
-#include "pcx_writer.h"
+#include "picture/pcx_writer.h"
 
 #include <cstring>
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "image_description.h"
-#include "picture_file.h"
+#include "picture/image_description.h"
+#include "picture/picture_file.h"
 
 constexpr std::size_t pcxHeaderSize = 128;
 

@@ -1,11 +1,11 @@
 // The PCX writer: header fields, the right-to-left run-length encoding, file errors.
-#include "pcx_writer.h"
+#include "picture/pcx_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "pcx_test_support.h"
+#include "tests/support/pcx_test_support.h"
 
 using namespace pcx_test;
 

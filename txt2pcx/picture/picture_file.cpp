@@ -1,8 +1,8 @@
 // The picture file.
-#include "picture_file.h"
+#include "picture/picture_file.h"
 
 #include "fatal_error.h"
-#include "text_reader.h"
+#include "io/text_reader.h"
 
 void checkFileResult(int code) {
     if (code == 0) return;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "file.h"
+#include "platform/file.h"
 
 struct PictureFile {
     // The driver owns the names.

@@ -1,9 +1,9 @@
 // The picture file: one case per format.
-#include "picture_writer.h"
+#include "picture/picture_writer.h"
 
 #include "fatal_error.h"
-#include "file.h"
-#include "scanline_packer.h"
+#include "platform/file.h"
+#include "pack/scanline_packer.h"
 
 namespace {
 

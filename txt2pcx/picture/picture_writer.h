@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "image_description.h"
-#include "pcx_writer.h"
-#include "png_writer.h"
-#include "svg_writer.h"
+#include "picture/image_description.h"
+#include "picture/pcx_writer.h"
+#include "picture/png_writer.h"
+#include "picture/svg_writer.h"
 
 struct ScanlinePacker;
 

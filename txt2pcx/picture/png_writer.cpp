@@ -2,7 +2,7 @@
 // which must not return: it jumps back (longjmp) to the setjmp at the top of the
 // writer's operation that called into libpng, which raises the FatalError there. The
 // functions between the two are libpng's and ours, with nothing to destroy on the way.
-#include "png_writer.h"
+#include "picture/png_writer.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "image_description.h"
-#include "picture_file.h"
+#include "picture/image_description.h"
+#include "picture/picture_file.h"
 
 struct png_struct_def;
 struct png_info_def;

@@ -1,13 +1,13 @@
 // The PNG writer: rows handed over from right to left, read back by libpng's reader;
 // the names the error line would give; files that cannot be written.
-#include "png_writer.h"
+#include "picture/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdio>
 
-#include "pcx_test_support.h"
+#include "tests/support/pcx_test_support.h"
 
 using namespace pcx_test;
 

@@ -1,6 +1,6 @@
 // The SVG writer: the document around the path, the matching of each scanline's runs
 // with the open ones, and the text of a rectangle.
-#include "svg_writer.h"
+#include "picture/svg_writer.h"
 
 #include <charconv>
 #include <cstdio>

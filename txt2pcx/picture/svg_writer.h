@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "image_description.h"
-#include "picture_file.h"
+#include "picture/image_description.h"
+#include "picture/picture_file.h"
 
 // Ink dots left .. right - 1 of one scanline, part of a rectangle begun in scanline top.
 // 16 bits each: a picture has at most 65535 dots each way.

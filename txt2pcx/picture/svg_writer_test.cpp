@@ -1,13 +1,13 @@
 // The SVG writer: scanlines handed over from right to left come back as the same dots
 // when the document's rectangles are painted; the document's exact text for a small
 // picture; files that cannot be written.
-#include "svg_writer.h"
+#include "picture/svg_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "pcx_test_support.h"
+#include "tests/support/pcx_test_support.h"
 
 using namespace pcx_test;
 

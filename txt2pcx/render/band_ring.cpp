@@ -1,9 +1,9 @@
 // The band ring: creation and emission.
-#include "band_ring.h"
+#include "render/band_ring.h"
 
 #include <algorithm>
 
-#include "picture_writer.h"
+#include "picture/picture_writer.h"
 
 void createBandRing(BandRing& ring, std::uint32_t widthCells, const FontExtent& extent) {
     ring.widthCells = widthCells;

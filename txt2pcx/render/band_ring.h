@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cell_font.h"
+#include "font/cell_font.h"
 
 struct PictureWriter;
 struct ScanlinePacker;

@@ -1,15 +1,15 @@
 // The band ring and the second pass: texts in, band rows of cell sums out. Every band
 // row is packed with a font whose 16-dot cells spell out their own sum, so a decoded
 // scanline reads back as the sums of its band row.
-#include "band_ring.h"
+#include "render/band_ring.h"
 
 #include <gtest/gtest.h>
 
-#include "canvas_geometry.h"
-#include "pcx_test_support.h"
-#include "render_text.h"
+#include "render/canvas_geometry.h"
+#include "tests/support/pcx_test_support.h"
+#include "render/render_text.h"
 #include "text_buffer.h"
-#include "text_reader.h"
+#include "io/text_reader.h"
 
 using namespace pcx_test;
 

@@ -1,11 +1,11 @@
 // The first pass over the text, the canvas size, and the three size lines.
-#include "canvas_geometry.h"
+#include "render/canvas_geometry.h"
 
 #include <cstdio>
 
 #include "console_output.h"
 #include "fatal_error.h"
-#include "text_reader.h"
+#include "io/text_reader.h"
 
 void measureText(TextReader& text, CanvasGeometry& geometry) {
     // The reader counts each line in every way the text may be read (code page 437 or

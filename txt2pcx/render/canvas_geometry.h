@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "cell_font.h"
-#include "image_description.h"
+#include "font/cell_font.h"
+#include "picture/image_description.h"
 
 struct TextReader;
 

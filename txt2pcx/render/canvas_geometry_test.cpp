@@ -1,11 +1,11 @@
 // The first pass and the canvas size.
-#include "canvas_geometry.h"
+#include "render/canvas_geometry.h"
 
 #include <gtest/gtest.h>
 
-#include "temp_file.h"
+#include "tests/support/temp_file.h"
 #include "text_buffer.h"
-#include "text_reader.h"
+#include "io/text_reader.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The second pass over the text.
-#include "render_text.h"
+#include "render/render_text.h"
 
-#include "scanline_packer.h"
-#include "text_reader.h"
+#include "pack/scanline_packer.h"
+#include "io/text_reader.h"
 
 namespace {
 

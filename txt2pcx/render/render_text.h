@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "band_ring.h"
-#include "canvas_geometry.h"
-#include "cell_font.h"
+#include "render/band_ring.h"
+#include "render/canvas_geometry.h"
+#include "font/cell_font.h"
 
 struct PictureWriter;
 struct ScanlinePacker;

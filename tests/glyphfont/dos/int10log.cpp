@@ -3,7 +3,7 @@
 // program's exit status (or FFFFh if it could not be started), then per call 32
 // bytes: AX, BX, CX, DX, BP, ES as they came in, the 16 bytes at ES:BP, 4 zeros.
 // Ends with the program's exit status.
-#include "dos_services.h"
+#include "tests/glyphfont/dos/dos_services.h"
 
 namespace {
 

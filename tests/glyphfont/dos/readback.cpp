@@ -2,7 +2,7 @@
 // check: the 256 character patterns of font block 0 read from VGA plane 2 (32 bytes
 // each), the BIOS data area (256 bytes at 0040:0000) and the 80 by 50 text screen
 // (8000 bytes at B800:0000). Prints nothing and calls no video BIOS service.
-#include "dos_services.h"
+#include "tests/glyphfont/dos/dos_services.h"
 
 namespace {
 
