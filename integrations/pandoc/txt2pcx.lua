@@ -358,10 +358,10 @@ local function processors()
   return count > 0 and count or 4
 end
 
+local started = {}
 local function draw_all_pending()
   if pending_count < 2 then return nil end
   local words = {[false] = {}, [true] = {}}
-  local started = {}
   for _, plan in pairs(pending) do
     local text_file, part = start_drawing(plan)
     if text_file then
@@ -399,9 +399,16 @@ local function draw_all_pending()
   return nil
 end
 
--- A failure here leaves the drawing to each block, one by one, with its own warning.
+-- A failure here leaves the drawing to each block, one by one, with its own warning,
+-- and no text or part behind.
 local function draw_pending()
-  pcall(draw_all_pending)
+  if not pcall(draw_all_pending) then
+    for _, drawing in ipairs(started) do
+      os.remove(drawing.text_file)
+      os.remove(drawing.part)
+    end
+  end
+  started = {}
   return nil
 end
 
