@@ -164,8 +164,8 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
 
 }  // namespace
 
-// Called any number of times in one process, each run leaves nothing behind, however it
-// ended: no descriptor, no temporary file, no heap block. What it wrote stays, the
+// May be called any number of times in one process: however a run ends, it leaves no
+// descriptor, no temporary file and no heap block behind. What it wrote stays, the
 // partly written picture of a failed run too.
 int runTxt2pcx(int argc, char** argv) {
     currentFileName = nullptr;
