@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/error_code_posix.h"
+#include "platform/error_codes.h"
 
 namespace platform {
 
@@ -56,7 +57,7 @@ int changeDirectory(const std::string& name) {
     if (chdir(name.c_str()) != 0) {
         // A missing directory is "path not found", whatever part of it is missing.
         const int code = errorCodeFor(errno, Operation::other, &name);
-        return code == 2 ? 3 : code;
+        return code == fileNotFound ? pathNotFound : code;
     }
     return 0;
 }

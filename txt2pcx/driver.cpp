@@ -22,6 +22,7 @@
 #include "text_buffer.h"
 #include "io/text_copy.h"
 #include "io/text_reader.h"
+#include "platform/error_codes.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct Txt2pcxState {
     std::string defFileName;
     std::string defFilePath;  // defFileName made absolute while programDir is current
     std::string textFileName;
-    std::string pcxFileName;
+    std::string pictureFileName;
     bool invert = false;
     CellFont font;
     CanvasGeometry geometry;
@@ -51,8 +52,6 @@ void changeDirectoryOrFail(const std::string& name) {
     ioResult = static_cast<std::uint16_t>(platform::changeDirectory(name));
     checkIoResult();
 }
-
-constexpr int accessDenied = 5;
 
 bool isOption(const std::string& parameter) {
     return parameter.size() == 2 && (parameter[1] == 'i' || parameter[1] == 'I');
@@ -103,8 +102,8 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
         return 0;
     }
     txt2pcx.textFileName = withDefaultExtension(parameters[0], ".txt");
-    txt2pcx.pcxFileName = withDefaultExtension(parameters[1], ".pcx");
-    txt2pcx.picture.format = pictureFormatFor(txt2pcx.pcxFileName);
+    txt2pcx.pictureFileName = withDefaultExtension(parameters[1], ".pcx");
+    txt2pcx.picture.format = pictureFormatFor(txt2pcx.pictureFileName);
 
     currentFileName = &txt2pcx.programDir;
     changeDirectoryOrFail(txt2pcx.programDir);
@@ -145,11 +144,11 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
 
     // Creating the picture file truncates it: when it is one of the inputs, the text
     // (still to be read) or the definition file would be lost, so the run ends first.
-    currentFileName = &txt2pcx.pcxFileName;
-    if (platform::sameFile(txt2pcx.pcxFileName, txt2pcx.textFileName) ||
-        platform::sameFile(txt2pcx.pcxFileName, txt2pcx.defFilePath))
-        raiseFatalError(accessDenied);
-    openPicture(txt2pcx.picture, txt2pcx.pcxFileName, txt2pcx.textFileName, txt2pcx.image);
+    currentFileName = &txt2pcx.pictureFileName;
+    if (platform::sameFile(txt2pcx.pictureFileName, txt2pcx.textFileName) ||
+        platform::sameFile(txt2pcx.pictureFileName, txt2pcx.defFilePath))
+        raiseFatalError(fileAccessDenied);
+    openPicture(txt2pcx.picture, txt2pcx.pictureFileName, txt2pcx.textFileName, txt2pcx.image);
     txt2pcx.packer.setUp(txt2pcx.font, txt2pcx.joinTable, txt2pcx.geometry.widthCells, txt2pcx.geometry.widthDots);
 
     // A picture with no dots (cells 0 dots wide or high) is its header alone: every
@@ -180,7 +179,7 @@ int runTxt2pcx(int argc, char** argv) {
         } catch (const FatalError& error) {
             status = reportFatalError(error.code);
         } catch (const std::bad_alloc&) {
-            status = reportFatalError(203);
+            status = reportFatalError(outOfMemory);
         }
     }
     // currentFileName named a text of the record.

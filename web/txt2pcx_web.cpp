@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "platform/error_codes.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ int renderDiagram(const char* pictureName, const char* defFile, int invert) {
     try {
         if (lastRun.status == 0) lastRun.picture = readWholeFile(pictureName);
     } catch (const std::bad_alloc&) {
-        lastRun.status = 203;
+        lastRun.status = outOfMemory;
         lastRun.report += "Internal error: Not enough memory.\r\n";
     }
     unlink(pictureName);

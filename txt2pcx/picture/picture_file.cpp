@@ -2,7 +2,7 @@
 #include "picture/picture_file.h"
 
 #include "fatal_error.h"
-#include "io/text_reader.h"
+#include "io/io_result.h"
 
 void checkFileResult(int code) {
     if (code == 0) return;
