@@ -264,7 +264,7 @@ local function plan_of(block)
   local plan = {prog = prog, text = text, def_path = def_path, invert = invert == "true",
                 format = format}
   -- What makes the picture; the format is the name's extension. The same key as the
-  -- Python integrations', so the names agree.
+  -- Python integrations', so the names agree (tests/e2e/test_integration_names.py).
   plan.name = pandoc.utils.sha1(table.concat({"txt2pcx picture 2", prog.hash, def_hash,
                                               tostring(plan.invert), text}, "\0"))
   plan.picture = pandoc.path.join({folder, plan.name .. "." .. format})
