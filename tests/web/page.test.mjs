@@ -9,7 +9,7 @@ import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import zlib from "node:zlib";
 
-import { decodeWithPillow, launchBrowser, pageFile, runNative, scratchFolder, webBuild } from "./support.mjs";
+import { decodeWithPillow, launchBrowser, pageFile, runNative, webBuild } from "./support.mjs";
 
 const pageUrl = pathToFileURL(pageFile).href;
 const screenshotPath = process.env.SCREENSHOT ?? path.join(webBuild, "playground.png");
@@ -22,6 +22,7 @@ after(async () => { await browser?.close(); });
 async function openPage(url, context = browser) {
   const page = await context.newPage();
   await page.setViewport({ width: 1100, height: 900 });
+  await denyDownloads(page);
   const errors = [];
   page.on("pageerror", error => errors.push(error.message));
   page.on("request", request => requestedUrls.push(request.url()));
@@ -41,20 +42,27 @@ async function waitForPicture(page) {
   }, { timeout: 20000 });
 }
 
-// The file behind a download link, as the browser saves it: the SVG and the PCX are drawn
-// when their link is used.
+// The file behind a download link: the SVG and the PCX are drawn when their link is used.
+// (The bytes are read from the link's own Blob: headless Chromium drops a download now
+// and then, and the browser is told to save none.)
 async function download(page, format) {
-  const folder = scratchFolder();
-  page.session ??= await page.createCDPSession();
-  await page.session.send("Browser.setDownloadBehavior", {
-    behavior: "allow", downloadPath: folder, browserContextId: page.browserContext().id });
-  await page.click(`#download-${format}`);
-  const file = path.join(folder, `diagram.${format}`);
-  for (let tries = 0; !fs.existsSync(file); ++tries) {
-    assert.ok(tries < 600, `diagram.${format} was not downloaded: ${JSON.stringify(await page.evaluate(f => [document.body.dataset[f], document.body.dataset.shown, settled(), document.getElementById("download-" + f).getAttribute("href"), document.getElementById("report").textContent], format))} ${fs.readdirSync(folder)}`);
-    await new Promise(resolve => setTimeout(resolve, 50));
+  if (format !== "png") {
+    await page.click(`#download-${format}`);
+    await page.waitForFunction(f => document.body.dataset[f] === document.body.dataset.shown && settled(),
+                               { timeout: 60000 }, format);
   }
-  return fs.readFileSync(file);
+  const base64 = await page.evaluate(async id => {
+    const bytes = new Uint8Array(await (await fetch(document.getElementById(id).href)).arrayBuffer());
+    let binary = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(binary);
+  }, `download-${format}`);
+  return Buffer.from(base64, "base64");
+}
+
+async function denyDownloads(page) {
+  const session = await page.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "deny", browserContextId: page.browserContext().id });
 }
 
 async function pageState(page) {
@@ -289,6 +297,7 @@ function holdMemoryInTheRenderer() {
 
 test("a download the memory cannot hold says so beside the picture shown", async () => {
   const page = await browser.newPage();
+  await denyDownloads(page);
   await page.evaluateOnNewDocument(holdMemoryInTheRenderer);
   await page.goto(pageUrl);
   await page.waitForFunction(() => document.body.dataset.ready === "1");
