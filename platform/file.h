@@ -33,6 +33,18 @@ int readFile(FileHandle handle, void* buffer, std::size_t size, std::size_t& got
 int writeFile(FileHandle handle, const void* data, std::size_t size);
 int closeFile(FileHandle handle);
 
+// The process's standard input and output, as handles the operations above take. They
+// are never closed by the program.
+FileHandle standardInput();
+FileHandle standardOutput();
+
+// What a name stands for, following links.
+enum class NameKind { missing, regularFile, folder, other };
+NameKind nameKind(const std::string& name);
+// True when the name is the file that standard output is (POSIX: /dev/stdout, or the
+// terminal or pipe it leads to); false where that cannot be told.
+bool namesStandardOutput(const std::string& name);
+
 // True when both names exist and are the same file (device and inode).
 bool sameFile(const std::string& first, const std::string& second);
 

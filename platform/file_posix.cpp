@@ -130,4 +130,20 @@ bool sameFile(const std::string& first, const std::string& second) {
 
 std::size_t storedNameLength(const std::string& name) { return name.size(); }
 
+FileHandle standardInput() { return STDIN_FILENO; }
+FileHandle standardOutput() { return STDOUT_FILENO; }
+
+NameKind nameKind(const std::string& name) {
+    struct stat info;
+    if (stat(name.c_str(), &info) != 0) return NameKind::missing;
+    if (S_ISREG(info.st_mode)) return NameKind::regularFile;
+    return S_ISDIR(info.st_mode) ? NameKind::folder : NameKind::other;
+}
+
+bool namesStandardOutput(const std::string& name) {
+    struct stat named, out;
+    if (stat(name.c_str(), &named) != 0 || fstat(STDOUT_FILENO, &out) != 0) return false;
+    return named.st_dev == out.st_dev && named.st_ino == out.st_ino && named.st_rdev == out.st_rdev;
+}
+
 }  // namespace platform

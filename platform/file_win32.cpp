@@ -121,6 +121,17 @@ bool sameFile(const std::string& first, const std::string& second) {
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
+FileHandle standardInput() { return reinterpret_cast<FileHandle>(GetStdHandle(STD_INPUT_HANDLE)); }
+FileHandle standardOutput() { return reinterpret_cast<FileHandle>(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+NameKind nameKind(const std::string& name) {
+    const DWORD attributes = GetFileAttributesW(widen(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return NameKind::missing;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? NameKind::folder : NameKind::regularFile;
+}
+
+bool namesStandardOutput(const std::string&) { return false; }
+
 std::size_t storedNameLength(const std::string& name) {
     std::size_t length = name.size();
     while (length > 0 && (name[length - 1] == '.' || name[length - 1] == ' ')) --length;

@@ -36,28 +36,36 @@ constexpr PlainTable codePage437LfPlain = plainTable(Encoding::codePage437, Line
 constexpr PlainTable utf8CrPlain = plainTable(Encoding::utf8, LineEnds::cr);
 constexpr PlainTable utf8LfPlain = plainTable(Encoding::utf8, LineEnds::lf);
 
-// How the first pass counts a byte: while the text may be UTF-8, and once it cannot be.
+// How the first pass counts a byte.
 enum MeasureClass : std::uint8_t { ordinary, tab, highByte, maybeLineEnd };
 
 struct MeasureTable {
     MeasureClass entries[256];
 };
 
-constexpr MeasureTable measureTable(bool utf8Possible) {
+constexpr MeasureTable makeMeasureTable() {
     MeasureTable table{};
     for (int b = 0; b < 256; ++b)
         table.entries[b] = b == '\t'                                ? tab
-                           : b >= 0x80 && utf8Possible              ? highByte
+                           : b >= 0x80                              ? highByte
                            : b == '\r' || b == '\n' || b == endMark ? maybeLineEnd
                                                                     : ordinary;
     return table;
 }
 
-constexpr MeasureTable measureWhileUtf8Possible = measureTable(true);
-constexpr MeasureTable measureBytes = measureTable(false);
+constexpr MeasureTable measureTable = makeMeasureTable();
+
+// A character the UTF-8 reading draws as '?' for want of a drawing (only characters of
+// 128 or more come here, so '?' itself never does).
+bool drawsUnknown(const Drawing& drawing) {
+    return drawing.kind == unicode_drawing::twoUnknown ||
+           (drawing.kind == unicode_drawing::oneCode && drawing.code == '?');
+}
 
 constexpr unsigned tabStop = 8;
-constexpr char32_t replacementCharacter = 0xFFFD;  // draws '?'
+// Stray bytes in a UTF-8 text, as the second pass holds them: strayBytes + their count,
+// above every code point. Each byte draws as '?'.
+constexpr char32_t strayBytes = 0x110000;
 
 }  // namespace
 
@@ -66,8 +74,8 @@ const std::uint8_t noPlainBytes[256] = {};
 void TextReader::open() {
     position = 0;
     fill = 0;
-    platform::FileHandle opened = platform::noFile;
-    const int code = platform::openForReading(name, opened);
+    platform::FileHandle opened = platform::standardInput();
+    const int code = fromStandardInput ? 0 : platform::openForReading(name, opened);
     if (code != 0) {
         ioResult = static_cast<std::uint16_t>(code);
         return;
@@ -203,8 +211,7 @@ std::int32_t TextReader::readNumber() {
 void TextReader::openText() {
     lineEnds = LineEnds::undecided;
     encoding = Encoding::codePage437;
-    utf8Possible = true;
-    sawHighByte = false;
+    notes = TextNotes{};
     plain = noPlainBytes;
     startLine();
     open();
@@ -230,12 +237,13 @@ void TextReader::startLine() {
 }
 
 // Every byte counts one column in code page 437; a tab goes to the next stop where the
-// rules say so. While the bytes may still be UTF-8, each character is decoded as well
-// and counts the columns it draws; the first byte that is not well-formed ends that count.
+// rules say so. Each character of 128 or more is decoded as UTF-8 as well and counts the
+// columns it would draw; a stray byte would draw as '?'.
 ColumnCounts TextReader::measureLine() {
     std::uint64_t tabsAsOne = 0, tabsToStops = 0, utf8 = 0;
+    ++notes.line;
     if (readable()) {
-        const MeasureClass* classOf = (utf8Possible ? measureWhileUtf8Possible : measureBytes).entries;
+        const MeasureClass* classOf = measureTable.entries;
         for (;;) {
             // The measurement pass's hot loop (scripts/bench.sh): a run of bytes that are
             // one column in every reading, counted as a whole.
@@ -252,14 +260,23 @@ ColumnCounts TextReader::measureLine() {
             const MeasureClass kind = classOf[next];
             if (kind == maybeLineEnd && endsLine(next)) break;
             if (kind == highByte) {
-                sawHighByte = true;
                 std::uint32_t bytes = 1;
                 char32_t codePoint;
                 if (decodeUtf8(codePoint, bytes)) {
-                    utf8 += columnsOf(drawingOf(codePoint).kind);
+                    ++notes.wellFormedSequences;
+                    const Drawing drawing = drawingOf(codePoint);
+                    if (drawsUnknown(drawing) && notes.unknownCharacters++ == 0) {
+                        notes.firstUnknownCharacter = codePoint;
+                        notes.firstUnknown = TextPlace{notes.line, utf8 + 1};
+                    }
+                    utf8 += columnsOf(drawing.kind);
                 } else {
-                    utf8Possible = false;
-                    classOf = measureBytes.entries;
+                    if (notes.strayBytes == 0) {
+                        notes.firstStrayByte = static_cast<std::uint8_t>(next);
+                        notes.firstStray = TextPlace{notes.line, utf8 + 1};
+                    }
+                    notes.strayBytes += bytes;
+                    utf8 += bytes;
                 }
                 tabsAsOne += bytes;
                 tabsToStops += bytes;
@@ -283,14 +300,19 @@ ColumnCounts TextReader::measureLine() {
 std::uint64_t TextReader::settleReading(const ColumnCounts& widest) {
     if (lineEnds == LineEnds::undecided) lineEnds = LineEnds::cr;  // one line: the old rules
     const bool lfLines = lineEnds == LineEnds::lf;
-    if (utf8Possible && sawHighByte) {
+    if (notes.wellFormedSequences > 0 && notes.wellFormedSequences >= 10 * notes.strayBytes) {
         encoding = Encoding::utf8;
         plain = (lfLines ? utf8LfPlain : utf8CrPlain).entries;
-        return widest.utf8;
+    } else {
+        encoding = Encoding::codePage437;
+        plain = (lfLines ? codePage437LfPlain : codePage437CrPlain).entries;
     }
-    encoding = Encoding::codePage437;
-    plain = (lfLines ? codePage437LfPlain : codePage437CrPlain).entries;
-    return lfLines ? widest.tabsToStops : widest.tabsAsOne;
+    return inReading(widest);
+}
+
+std::uint64_t TextReader::inReading(const ColumnCounts& counts) const {
+    if (encoding == Encoding::utf8) return counts.utf8;
+    return lineEnds == LineEnds::lf ? counts.tabsToStops : counts.tabsAsOne;
 }
 
 // The first byte (128 or more) is in the buffer. True with the code point when the
@@ -382,11 +404,17 @@ bool TextReader::nextCodeOfUtf8(std::uint8_t& code) {
                 ++position;
                 character = static_cast<char32_t>(next);
             } else if (!decodeUtf8(character, consumed)) {
-                character = replacementCharacter;  // the text changed since it was measured
+                character = strayBytes + consumed;
             }
         }
         if (character == '\t') {
             startTab(code);
+            return true;
+        }
+        if (character > strayBytes) {
+            code = '?';
+            if (character > strayBytes + 1) owe('?', static_cast<unsigned>(character - strayBytes - 1));
+            ++column;
             return true;
         }
         const Drawing drawing = drawingOf(character);
@@ -420,8 +448,8 @@ std::uint8_t TextReader::composeFollowingMarks(char32_t character, std::uint8_t 
         if (next < unicode_drawing::lowestMarkLeadByte) return code;  // the physical end too
         char32_t following;
         std::uint32_t consumed;
-        if (!decodeUtf8(following, consumed)) following = replacementCharacter;
-        if (drawingOf(following).kind != unicode_drawing::mark) {
+        if (!decodeUtf8(following, consumed)) following = strayBytes + consumed;
+        if (following > strayBytes || drawingOf(following).kind != unicode_drawing::mark) {
             lookahead = following;
             hasLookahead = true;
             return code;

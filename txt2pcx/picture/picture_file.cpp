@@ -10,10 +10,24 @@ void checkFileResult(int code) {
     checkIoResult();
 }
 
+bool isStandardOutputName(const std::string& pictureName) {
+    if (pictureName == "-") return true;
+    if (pictureName.size() != 5 || pictureName.compare(0, 2, "-.") != 0) return false;
+    std::string form = pictureName.substr(2);
+    for (char& c : form)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return form == "png" || form == "svg" || form == "pcx";
+}
+
 void PictureFile::create(const std::string& pictureName, const std::string& textFileName) {
     name = &pictureName;
     textName = &textFileName;
     currentFileName = name;
+    standardOutput = isStandardOutputName(pictureName);
+    if (standardOutput) {
+        handle = platform::standardOutput();
+        return;
+    }
     checkFileResult(platform::createFile(pictureName, handle));
 }
 
@@ -27,5 +41,6 @@ void PictureFile::close() {
     currentFileName = name;
     const platform::FileHandle closing = handle;
     handle = platform::noFile;
+    if (standardOutput) return;
     checkFileResult(platform::closeFile(closing));
 }

@@ -8,13 +8,19 @@
 
 #include "platform/file.h"
 
+// The names of a picture on standard output: "-", which is PCX, and "-.png", "-.svg" and
+// "-.pcx" in any case.
+bool isStandardOutputName(const std::string& pictureName);
+
 struct PictureFile {
     // The driver owns the names.
     const std::string* name = nullptr;
     const std::string* textName = nullptr;
     platform::FileHandle handle = platform::noFile;
+    bool standardOutput = false;  // written to standard output, which stays open
 
-    // Creates (or truncates) the file; currentFileName names it afterwards.
+    // Creates (or truncates) the file, or takes standard output for its names;
+    // currentFileName names it afterwards.
     void create(const std::string& pictureName, const std::string& textFileName);
     // Writes all size bytes in one write.
     void write(const void* data, std::size_t size);
