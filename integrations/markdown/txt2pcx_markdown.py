@@ -16,7 +16,7 @@ PATH, or $TXT2PCX).
 
 The options are the pandoc filter's: def= (a shipped definition file's name, or a path
 with a '/', relative to the working directory), invert=true, format=png|svg, alt= (the
-text alternative; default: the diagram's first line). The picture is an <img> with a
+text alternative; default: the diagram's words). The picture is an <img> with a
 data URI; the pictures are kept in the folder $TXT2PCX_CACHE (default: txt2pcx-cache in
 the working directory), named by a hash of what makes them, so an unchanged diagram is
 not drawn again. A diagram the program refuses stays a code block, with a warning.
@@ -68,6 +68,6 @@ def fence_format(source, language, class_name, options, md, **kwargs):
     except (txt2pcx_diagram.Refused, OSError) as refusal:
         logger.warning("%s: %s", document_name(md), txt2pcx_diagram.warning_text(source, refusal))
         return fence_code_format(source, language, class_name, options, md, **kwargs)
-    alt = options.get("alt", txt2pcx_diagram.first_line(source))
+    alt = options.get("alt", txt2pcx_diagram.default_alt(source))
     return '<p><img alt="%s" src="data:%s;base64,%s" /></p>' % (
         html.escape(alt, quote=True), MEDIA_TYPES[format], data)

@@ -1,5 +1,6 @@
 """The command-line cases that every build of txt2pcx answers alike, whatever its
-platform: the syntax lines, the version, and the table of parameters after the first two."""
+platform: the syntax lines, the version, the help, and the table of parameters after the
+first two."""
 import os
 
 from support import read, report
@@ -8,21 +9,42 @@ USAGE = b"Syntax:\r\n  TXT2PCX infile.txt pcxfile.pcx [deffile.def] [/i]\r\n"
 TOO_MANY = b"Too many parameters.\r\n"
 PARAMETER_ERROR = b"Parameter error.\r\n"
 
+# The statuses of the stops that are no failure of a file: no code of the message
+# table, not 99 (an error of the system without a code of its own), not 255.
+USAGE_STATUS = 64
+STOP_STATUS = {PARAMETER_ERROR: 65, TOO_MANY: 66}
+PICTURE_NAME_REFUSED = 67
+
 
 def short_command_lines():
     """(parameters, exit status, standard output) of runs with at most two parameters
-    where no file is written: only a sole "--version", exactly so, is not the syntax.
-    The version is the one the build was made with (TXT2PCX_VERSION)."""
+    where no file is written: only a sole "--version", "--help" or "-h", exactly so, is
+    not the syntax (the help is checked by check_help). The syntax for one parameter is a
+    mistake, for none a question. The version is the one the build was made with
+    (TXT2PCX_VERSION)."""
     version = b"txt2pcx %s\r\n" % os.environ["TXT2PCX_VERSION"].encode()
     return [
         ([], 0, USAGE),
-        (["plan"], 0, USAGE),
+        (["plan"], USAGE_STATUS, USAGE),
+        (["-"], USAGE_STATUS, USAGE),
         (["--version"], 0, version),
-        (["--help"], 0, USAGE),
-        (["--VERSION"], 0, USAGE),
-        (["-version"], 0, USAGE),
+        (["--help"], 0, None),
+        (["-h"], 0, None),
+        (["--HELP"], USAGE_STATUS, USAGE),
+        (["--VERSION"], USAGE_STATUS, USAGE),
+        (["-version"], USAGE_STATUS, USAGE),
         (["--version", "out"], 2, b"Filename: '--version.txt'. File not found.\r\n"),
     ]
+
+
+def check_help(test, out):
+    """The help: CR LF lines that name the three forms and how a name picks one, the
+    shipped definition files, the option, '-' both ways, and where to read more."""
+    test.assertTrue(out.endswith(b"\r\n"), out)
+    test.assertNotIn(b"\n", out.replace(b"\r\n", b""))
+    for item in [b"plan.png", b"plan.svg", b"PCX", b"txt2pcx.def", b"square.def", b"term.def", b"/i",
+                 b"standard input", b"standard output", b"- -.svg", b"man txt2pcx"]:
+        test.assertIn(item, out)
 
 
 def font_of_width(dots):
@@ -61,7 +83,7 @@ def check_parameter_row(test, work, result, expected):
     """Checks one row's run of "plan out ..." in work (plan.txt holds "ab"): the message
     and no picture, or the size report of the expected font and its one scanline."""
     status, out, err = result
-    test.assertEqual((status, err), (0, b""))
+    test.assertEqual((status, err), (STOP_STATUS.get(expected, 0), b""))
     if isinstance(expected, bytes):
         test.assertEqual(out, expected)
         test.assertFalse(os.path.exists(os.path.join(work, "out.pcx")))

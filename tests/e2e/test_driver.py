@@ -5,7 +5,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from command_line_cases import check_parameter_row, font_of_width, parameter_rows, short_command_lines  # noqa: E402
+from command_line_cases import (check_help, check_parameter_row, font_of_width, parameter_rows,  # noqa: E402
+                                short_command_lines)
 from support import DEMO_FONT, install_program, read, remove_all_but, report, run, scratch, write  # noqa: E402
 
 
@@ -27,7 +28,11 @@ class CommandLine(unittest.TestCase):
     def test_syntax_lines_and_version(self):
         for parameters, status, out in short_command_lines():
             with self.subTest(parameters=parameters):
-                self.assertEqual(self.run_here(*parameters), (status, out, b""))
+                result = self.run_here(*parameters)
+                if out is None:
+                    check_help(self, result[1])
+                    out = result[1]
+                self.assertEqual(result, (status, out, b""))
         renamed = install_program(self.bin, name="Draw.it")
         self.assertEqual(run(renamed, cwd=self.work)[1],
                          b"Syntax:\r\n  DRAW infile.txt pcxfile.pcx [deffile.def] [/i]\r\n")
@@ -61,12 +66,17 @@ class CommandLine(unittest.TestCase):
                          (2, b"Filename: 'missing.txt'. File not found.\r\n", b""))
         self.assertEqual(self.run_here("nodir/plan", "out"),
                          (3, b"Filename: 'nodir/plan.txt'. Path not found.\r\n", b""))
+        # A definition file that is not there: the hint gives every place looked in.
         self.assertEqual(self.run_here("plan", "out", "absent"),
-                         (2, b"Filename: 'absent.def'. File not found.\r\n", b""))
+                         (2, b"Filename: 'absent.def'. File not found.\r\n",
+                          b"txt2pcx: absent.def: neither %s/absent.def (beside the program) nor %s/absent.def exists\n"
+                          % (self.bin.encode(), self.work.encode())))
         self.assertFalse(os.path.exists(os.path.join(self.work, "out.pcx")))
         lonely = install_program(os.path.join(self.bin, "lonely"))
         self.assertEqual(run(lonely, "plan", "out", cwd=self.work),
-                         (2, b"Filename: '%s.def'. File not found.\r\n" % lonely.encode(), b""))
+                         (2, b"Filename: '%s.def'. File not found.\r\n" % lonely.encode(),
+                          b"txt2pcx: %s.def: the definition file that comes with the program is missing: %s.def\n"
+                          % (lonely.encode(), lonely.encode())))
 
     def test_apostrophe_and_unknown_codes_in_the_error_line(self):
         self.assertEqual(self.run_here("it's", "out"),
@@ -76,10 +86,13 @@ class CommandLine(unittest.TestCase):
                          (99, b"Filename: 'loop.txt'. Unknown error.\r\n", b""))
         os.makedirs(os.path.join(self.work, "folder.txt"))
         self.assertEqual(self.run_here("folder.txt", "out"),  # a directory is not a text file
-                         (5, b"Filename: 'folder.txt'. File access denied.\r\n", b""))
+                         (5, b"Filename: 'folder.txt'. File access denied.\r\n",
+                          b"txt2pcx: folder.txt: is a folder\n"))
 
 
 class SizeReport(unittest.TestCase):
+    line_end = b"\n"  # of the lines on standard error
+
     def setUp(self):
         self.work = scratch(self)
 
@@ -109,21 +122,31 @@ class SizeReport(unittest.TestCase):
                                          % self.font_name.encode()))
 
     def test_refusals(self):
+        # The error line as it always was; after it, on standard error, the hint.
+        range_error = b"Internal error: Range check error.\r\n"
         rows = [
-            (DEMO_FONT, b"", 201, b"Internal error: Range check error.\r\n"),
-            (DEMO_FONT, b"\r\n\r\n", 201, b"Internal error: Range check error.\r\n"),
-            (b"% 1 1 '*' > 0", b"x" * 65536, 201, b"Internal error: Range check error.\r\n"),
-            (b"% 1 1 '*' > 0", b"x" * 65535, 0, None),
-            (b"#65 0 0 0 x", b"A", 106, None),
-            (b"#65 0 0 0 99", b"A", 201, b"Internal error: Range check error.\r\n"),
-            (b"#65 0 0 0 0 65536", b"A", 201, b"Internal error: Range check error.\r\n"),
+            (DEMO_FONT, b"", 201, range_error, b"t.txt: the text is empty"),
+            (DEMO_FONT, b"\r\n\r\n", 201, range_error, b"t.txt: the text is empty"),
+            (b"% 1 1 '*' > 0", b"x" * 65536, 201, range_error,
+             b"t.txt: line 1 is 65536 columns wide; at most 65535 fit with this definition file"),
+            (b"% 1 1 '*' > 0", b"ab\r\n" + b"x" * 65536 + b"\r\n" + b"y" * 65536, 201, range_error,
+             b"t.txt: line 2 is 65536 columns wide; at most 65535 fit with this definition file"),
+            (DEMO_FONT, b"-" * 10923, 201, range_error,  # 3 dots x (2 x 10922 + 3 cells) > 65535
+             b"t.txt: line 1 is 10923 columns wide; at most 10922 fit with this definition file"),
+            (b"% 1 1 '*' > 0", b"x\r\n" * 65536, 201, range_error,
+             b"t.txt: the text has 65536 lines; at most 65535 fit with this definition file"),
+            (b"% 1 1 '*' > 0", b"x" * 65535, 0, None, None),
+            (b"#65 0 0 0 x", b"A", 106, None, None),
+            (b"#65 0 0 0 99", b"A", 201, range_error, None),
+            (b"#65 0 0 0 0 65536", b"A", 201, range_error, None),
         ]
-        for font, text, status, line in rows:
+        for font, text, status, line, hint in rows:
             with self.subTest(font=font, length=len(text)):
                 if os.path.exists(os.path.join(self.work, "o.pcx")):  # left by a row that renders
                     os.remove(os.path.join(self.work, "o.pcx"))
                 got_status, out, err = self.render(font, text)
-                self.assertEqual((got_status, err), (status, b""))
+                self.assertEqual((got_status, err), (status, b"" if hint is None else b"txt2pcx: " + hint
+                                                     + self.line_end))
                 if line is not None:
                     self.assertEqual(out, line)
                     self.assertFalse(os.path.exists(os.path.join(self.work, "o.pcx")))

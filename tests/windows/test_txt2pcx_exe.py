@@ -18,7 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from fault_support import Mount, random_text, small_font  # noqa: E402
-from command_line_cases import PARAMETER_ERROR, check_parameter_row, font_of_width, parameter_rows, short_command_lines  # noqa: E402
+from command_line_cases import (PARAMETER_ERROR, check_help, check_parameter_row, font_of_width,  # noqa: E402
+                                parameter_rows, short_command_lines)
 from support import (DEMO_FONT, SOURCE_DIR, read, remove_all_but, report, run_with_font_held_back,  # noqa: E402
                      scratch, write)
 from text_forms import equivalence_table  # noqa: E402
@@ -71,7 +72,11 @@ class CommandLine(unittest.TestCase):
     def test_syntax_lines_and_version(self):
         for parameters, status, out in short_command_lines():
             with self.subTest(parameters=parameters):
-                self.assertEqual(self.run_here(*parameters), (status, out, b""))
+                result = self.run_here(*parameters)
+                if out is None:
+                    check_help(self, result[1])
+                    out = result[1]
+                self.assertEqual(result, (status, out, b""))
         for name, shown in [("Draw.it", b"DRAW"), ("TXT2PCX.EXE", b"TXT2PCX"), ("my.tool.exe", b"MY.TOOL")]:
             with self.subTest(name=name):
                 renamed = install_exe(self.bin, name=name)
@@ -162,6 +167,7 @@ class CommandLine(unittest.TestCase):
 
 class SizeReport(test_driver.SizeReport):
     """The size report and the refusals, as on the host, from txt2pcx.exe."""
+    line_end = b"\r\n"
 
     def render(self, font, text, *extra):
         write(os.path.join(self.work, "f.def"), font)
