@@ -94,3 +94,112 @@ def check_parameter_row(test, work, result, expected):
     # background dots: one scanline of 0 bytes instead of 1 bits.
     image = read(os.path.join(work, "out.pcx"))
     test.assertEqual(image[128:129] == b"\x00", inverted, image[128:])
+
+
+class Picture:
+    """Expected picture bytes: those of the reference run "plan <reference>" into a file."""
+
+    def __init__(self, reference):
+        self.reference = reference
+
+
+def unix_tool_rows(places):
+    """(parameters, standard input, exit status, standard output, standard error, files)
+    of the program of parameter_rows run in work, whose plan.txt holds "ab". Standard
+    output or a file's bytes given as Picture(reference) are those of a reference run;
+    files maps each name in work that the run must write to its Picture (None: any
+    bytes), and no other file may appear. Diagnostics on standard error end in "\\n" here
+    (check_unix_tool_row puts the platform's line end). places(folder, name) is name in
+    the program's folder ("bin") or the start directory ("work") as a hint writes it."""
+    plan = report(2, 1, 2, 1, 4, 1)
+    pcx, svg, png = Picture("ref.pcx"), Picture("ref.svg"), Picture("ref.png")
+
+    def width(dots):
+        return report(2, 1, dots, 1, 2 * dots, 1)
+
+    def refused(name, form):
+        return (b"txt2pcx: %s: txt2pcx writes no %s pictures; end the picture's name in .png, .svg or .pcx "
+                b"(the default)\n" % (name.encode(), form))
+
+    def folder(name):
+        return b"txt2pcx: %s: is a folder; give the picture a file name, such as plan.png\n" % name.encode()
+
+    return [
+        # The command-line stops: statuses that tell them apart from every failure.
+        (["plan"], None, USAGE_STATUS, USAGE, b"", {}),
+        (["plan", "out", "--invert"], None, STOP_STATUS[PARAMETER_ERROR], PARAMETER_ERROR, b"", {}),
+        (["plan", "out", "mine", "/i", "x"], None, STOP_STATUS[TOO_MANY], TOO_MANY, b"", {}),
+        # '-': standard input, read once into a copy; standard output, with every line on
+        # standard error instead, the same bytes.
+        (["-", "out"], b"ab\r\n", 0, plan, b"", {"out.pcx": pcx}),
+        (["-", "out.svg"], b"ab\r\n", 0, plan, b"", {"out.svg": svg}),
+        (["plan", "-"], None, 0, pcx, plan, {}),
+        (["plan", "-.pcx"], None, 0, pcx, plan, {}),
+        (["-", "-.svg"], b"ab\r\n", 0, svg, plan, {}),
+        (["plan", "-.PNG"], None, 0, png, plan, {}),
+        (["missing", "-"], None, 2, b"", b"Filename: 'missing.txt'. File not found.\r\n", {}),
+        (["plan", "-", "/x"], None, STOP_STATUS[PARAMETER_ERROR], b"", PARAMETER_ERROR, {}),
+        # Picture names of forms the program does not write, and folders: refused before
+        # anything is touched.
+        (["plan", "x.jpg"], None, PICTURE_NAME_REFUSED, b"", refused("x.jpg", b"JPEG"), {}),
+        (["plan", "x.JPEG"], None, PICTURE_NAME_REFUSED, b"", refused("x.JPEG", b"JPEG"), {}),
+        (["plan", "x.webp"], None, PICTURE_NAME_REFUSED, b"", refused("x.webp", b"WebP"), {}),
+        (["plan", "x.Pdf", "/q"], None, PICTURE_NAME_REFUSED, b"", refused("x.Pdf", b"PDF"), {}),
+        (["plan", "-.gif"], None, PICTURE_NAME_REFUSED, b"", refused("-.gif", b"GIF"), {}),
+        (["plan", "adir.d"], None, PICTURE_NAME_REFUSED, b"", folder("adir.d"), {}),
+        (["plan", "adir.d/"], None, PICTURE_NAME_REFUSED, b"", folder("adir.d/"), {}),
+        (["plan", "x.jpg.png"], None, 0, plan, b"", {"x.jpg.png": png}),
+        # Definition files: a name with a folder part from the start directory; a bare
+        # name beside the program, then in the start directory.
+        (["plan", "out", "mine"], None, 0, width(5), b"", {"out.pcx": None}),
+        (["plan", "out", "other"], None, 0, width(3), b"", {"out.pcx": None}),
+        (["plan", "out", "defs/x"], None, 0, width(6), b"", {"out.pcx": None}),
+        (["plan", "out", "./other.def"], None, 0, width(7), b"", {"out.pcx": None}),
+        (["plan", "out", "nowhere"], None, 2, b"Filename: 'nowhere.def'. File not found.\r\n",
+         b"txt2pcx: nowhere.def: neither %s (beside the program) nor %s exists\n"
+         % (places("bin", "nowhere.def"), places("work", "nowhere.def")), {}),
+        (["plan", "out", "defs/none"], None, 2, b"Filename: 'defs/none.def'. File not found.\r\n",
+         b"txt2pcx: defs/none.def: there is no %s\n" % places("work", "defs/none.def"), {}),
+        # Hints after the error line.
+        (["empty", "out"], None, 201, b"Internal error: Range check error.\r\n",
+         b"txt2pcx: empty.txt: the text is empty\n", {}),
+    ]
+
+
+def unix_tool_files(work):
+    """The files unix_tool_rows expects in work besides plan.txt."""
+    os.makedirs(os.path.join(work, "defs"))
+    os.makedirs(os.path.join(work, "adir.d"))
+    for name, dots in [("mine.def", 5), (os.path.join("defs", "x.def"), 6), ("other.def", 7)]:
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(font_of_width(dots))
+    with open(os.path.join(work, "empty.txt"), "wb"):
+        pass
+
+
+def check_unix_tool_row(test, run_here, work, row, line_end=b"\n"):
+    """Runs one row of unix_tool_rows (run_here(parameters, stdin) gives (status, out,
+    err)) and compares everything byte for byte."""
+    parameters, stdin, status, out, err, files = row
+    before = set(os.listdir(work))
+
+    def picture(expected):
+        reference = os.path.join(work, expected.reference)
+        if not os.path.exists(reference):
+            test.assertEqual(run_here(["plan", expected.reference], None)[0], 0)
+        with open(reference, "rb") as f:
+            return f.read()
+
+    got = run_here(parameters, stdin)
+    if isinstance(out, Picture):
+        out = picture(out)
+    expected_err = b"".join(line[:-1] + line_end if line.startswith(b"txt2pcx: ") else line
+                            for line in err.split(b"\n")[:-1] for line in [line + b"\n"])
+    test.assertEqual(got, (status, out, expected_err))
+    written = set(os.listdir(work)) - before - {"ref.pcx", "ref.svg", "ref.png"}
+    test.assertEqual(written, set(files))
+    for name, expected in files.items():
+        if expected is not None:
+            with open(os.path.join(work, name), "rb") as f:
+                test.assertEqual(f.read(), picture(expected), name)
+        os.remove(os.path.join(work, name))

@@ -5,8 +5,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from command_line_cases import (check_help, check_parameter_row, font_of_width, parameter_rows,  # noqa: E402
-                                short_command_lines)
+from command_line_cases import (check_help, check_parameter_row, check_unix_tool_row, font_of_width,  # noqa: E402
+                                parameter_rows, short_command_lines, unix_tool_files, unix_tool_rows)
 from support import DEMO_FONT, install_program, read, remove_all_but, report, run, scratch, write  # noqa: E402
 
 
@@ -88,6 +88,82 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(self.run_here("folder.txt", "out"),  # a directory is not a text file
                          (5, b"Filename: 'folder.txt'. File access denied.\r\n",
                           b"txt2pcx: folder.txt: is a folder\n"))
+
+
+class UnixTool(unittest.TestCase):
+    """Standard input and output, statuses, picture names, where definition files are
+    found, and the hints, as a table of command lines; then what only POSIX has."""
+
+    def setUp(self):
+        root = scratch(self)
+        self.bin = os.path.join(root, "bin")
+        self.work = os.path.join(root, "work")
+        os.makedirs(self.work)
+        self.program = install_program(self.bin, definition=font_of_width(2))
+        write(os.path.join(self.bin, "other.def"), font_of_width(3))
+        write(os.path.join(self.work, "plan.txt"), b"ab\r\n")
+        unix_tool_files(self.work)
+
+    def run_here(self, parameters, stdin=None, cwd=None):
+        done = subprocess.run([self.program, *parameters], cwd=cwd or self.work, input=stdin or b"",
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        return done.returncode, done.stdout, done.stderr
+
+    def places(self, folder, name):
+        return os.path.join(self.bin if folder == "bin" else self.work, name).encode()
+
+    def test_command_lines(self):
+        for row in unix_tool_rows(self.places):
+            with self.subTest(parameters=row[0]):
+                check_unix_tool_row(self, self.run_here, self.work, row)
+
+    def test_names_that_are_no_regular_files_are_taken_as_given(self):
+        pcx = read(os.path.join(self.work, "plan.txt")) and None
+        self.assertEqual(self.run_here(["plan", "ref"])[0], 0)
+        reference = read(os.path.join(self.work, "ref.pcx"))
+        report_lines = report(2, 1, 2, 1, 4, 1)
+        # /dev/stdin, /dev/fd/0 and a FIFO get no ".txt"; /dev/stdout is standard output.
+        for text in ["/dev/stdin", "/dev/fd/0"]:
+            with self.subTest(text=text):
+                self.assertEqual(self.run_here([text, "out"], b"ab\r\n"), (0, report_lines, b""))
+                self.assertEqual(read(os.path.join(self.work, "out.pcx")), reference)
+        self.assertEqual(self.run_here(["plan", "/dev/stdout"]), (0, reference, report_lines))
+        self.assertEqual(self.run_here(["plan", "/dev/null"]), (0, report_lines, b""))
+        fifo = os.path.join(self.work, "fifo")
+        os.mkfifo(fifo)
+        feeder = subprocess.Popen(["sh", "-c", "printf 'ab\\r\\n' > fifo"], cwd=self.work)
+        self.assertEqual(self.run_here(["fifo", "fifo.pcx"]), (0, report_lines, b""))
+        feeder.wait()
+        self.assertEqual(read(os.path.join(self.work, "fifo.pcx")), reference)
+        # A process substitution, as a shell user writes it.
+        done = subprocess.run(["bash", "-c", '"$0" <(printf "ab\\r\\n") -.svg > d.svg', self.program],
+                              cwd=self.work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual((done.returncode, done.stderr), (0, report_lines))
+        self.assertEqual(read(os.path.join(self.work, "d.svg")), self.picture_of("ref.svg"))
+        self.assertFalse(pcx)
+
+    def picture_of(self, name):
+        self.assertEqual(self.run_here(["plan", name])[0], 0)
+        return read(os.path.join(self.work, name))
+
+    def test_the_pipeline_of_the_manual(self):
+        done = subprocess.run(["sh", "-c", 'printf "+--+\\n|ok|\\n+--+\\n" | "$0" - -.svg > d.svg', self.program],
+                              cwd=self.work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual((done.returncode, done.stdout), (0, b""))
+        self.assertEqual(done.stderr, report(4, 3, 2, 1, 8, 3))
+        write(os.path.join(self.work, "ok.txt"), b"+--+\n|ok|\n+--+\n")
+        self.assertEqual(self.run_here(["ok", "ok.svg"])[0], 0)
+        self.assertEqual(read(os.path.join(self.work, "d.svg")), read(os.path.join(self.work, "ok.svg")))
+
+    def test_standard_output_that_is_an_input(self):
+        # Appending the picture to the text it is drawn from is refused, as a picture named
+        # like the text is.
+        with open(os.path.join(self.work, "plan.txt"), "ab") as text:
+            done = subprocess.run([self.program, "plan", "-"], cwd=self.work, stdout=text, stderr=subprocess.PIPE)
+        self.assertEqual(done.returncode, 5)
+        self.assertEqual(done.stderr, report(2, 1, 2, 1, 4, 1) + b"Filename: '-'. File access denied.\r\n"
+                         b"txt2pcx: -: standard output is the text file plan.txt\n")
+        self.assertEqual(read(os.path.join(self.work, "plan.txt")), b"ab\r\n")
 
 
 class SizeReport(unittest.TestCase):
