@@ -26,6 +26,8 @@ int createTemporaryFile(FileHandle& handle);
 bool isRegularFile(FileHandle handle);
 // Moves back to the first byte of the file.
 int rewindFile(FileHandle handle);
+// The size in bytes of an open regular file; false when it cannot be told.
+bool fileSize(FileHandle handle, std::uint64_t& size);
 // Reads up to size bytes; got is 0 at the end of the file.
 int readFile(FileHandle handle, void* buffer, std::size_t size, std::size_t& got);
 // Writes all size bytes; a write that stores fewer, or that fails after storing part of

@@ -83,6 +83,13 @@ int createTemporaryFile(FileHandle& handle) {
 
 bool isRegularFile(FileHandle handle) { return isRegular(static_cast<int>(handle)); }
 
+bool fileSize(FileHandle handle, std::uint64_t& size) {
+    struct stat info;
+    if (fstat(static_cast<int>(handle), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
 int rewindFile(FileHandle handle) {
     if (lseek(static_cast<int>(handle), 0, SEEK_SET) != 0) return errorCodeFor(errno, Operation::read);
     return 0;

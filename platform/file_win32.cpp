@@ -66,6 +66,13 @@ int createTemporaryFile(FileHandle& handle) {
 
 bool isRegularFile(FileHandle handle) { return GetFileType(asHandle(handle)) == FILE_TYPE_DISK; }
 
+bool fileSize(FileHandle handle, std::uint64_t& size) {
+    LARGE_INTEGER bytes;
+    if (GetFileType(asHandle(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(asHandle(handle), &bytes)) return false;
+    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return true;
+}
+
 int rewindFile(FileHandle handle) {
     LARGE_INTEGER start{};
     return SetFilePointerEx(asHandle(handle), start, nullptr, FILE_BEGIN) ? 0 : lastErrorCode();

@@ -155,6 +155,12 @@ class StrayBytesAndWarnings(unittest.TestCase):
                               b"is in line 2, column 2\n")
         expected = many.replace(b"\xe9", b"?").replace(b"\xe2\x94x", b"??x")
         self.assertEqual((out, picture), self.run_on(expected, "q")[::2])
+        # Stray bytes first, in a file whose rest holds just enough characters: 20 to 2.
+        first = b"\xe9\xe9\n" + "┌────┐\n".encode() * 3 + "│ab│\n".encode()
+        out, err, picture = self.run_on(first)
+        self.assertEqual(err, b"txt2pcx: t.txt: warning: 2 bytes are not UTF-8 and are drawn as ?; the first (0xE9) "
+                              b"is in line 1, column 1\n")
+        self.assertEqual((out, picture), self.run_on(b"??\n" + first[3:], "q")[::2])
 
     def test_characters_drawn_as_question_marks_are_counted(self):
         out, err, picture = self.run_on("5 €\n€ 中\n".encode())

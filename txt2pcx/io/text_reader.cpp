@@ -36,24 +36,25 @@ constexpr PlainTable codePage437LfPlain = plainTable(Encoding::codePage437, Line
 constexpr PlainTable utf8CrPlain = plainTable(Encoding::utf8, LineEnds::cr);
 constexpr PlainTable utf8LfPlain = plainTable(Encoding::utf8, LineEnds::lf);
 
-// How the first pass counts a byte.
+// How the first pass counts a byte: while the text may be UTF-8, and once it cannot be.
 enum MeasureClass : std::uint8_t { ordinary, tab, highByte, maybeLineEnd };
 
 struct MeasureTable {
     MeasureClass entries[256];
 };
 
-constexpr MeasureTable makeMeasureTable() {
+constexpr MeasureTable measureTable(bool utf8CanWin) {
     MeasureTable table{};
     for (int b = 0; b < 256; ++b)
         table.entries[b] = b == '\t'                                ? tab
-                           : b >= 0x80                              ? highByte
+                           : b >= 0x80 && utf8CanWin                ? highByte
                            : b == '\r' || b == '\n' || b == endMark ? maybeLineEnd
                                                                     : ordinary;
     return table;
 }
 
-constexpr MeasureTable measureTable = makeMeasureTable();
+constexpr MeasureTable measureWhileUtf8CanWin = measureTable(true);
+constexpr MeasureTable measureBytes = measureTable(false);
 
 // A character the UTF-8 reading draws as '?' for want of a drawing (only characters of
 // 128 or more come here, so '?' itself never does).
@@ -74,6 +75,7 @@ const std::uint8_t noPlainBytes[256] = {};
 void TextReader::open() {
     position = 0;
     fill = 0;
+    bufferOffset = 0;
     platform::FileHandle opened = platform::standardInput();
     const int code = fromStandardInput ? 0 : platform::openForReading(name, opened);
     if (code != 0) {
@@ -89,6 +91,7 @@ void TextReader::rewind() {
     if (isCopy) {
         position = 0;
         fill = 0;
+        bufferOffset = 0;
         const int code = platform::rewindFile(handle);
         if (code != 0) ioResult = static_cast<std::uint16_t>(code);
         return;
@@ -110,6 +113,7 @@ void TextReader::close() {
 
 int TextReader::refill() {
     if (ioResult != 0) return physicalEnd;  // after a failure nothing more is read
+    bufferOffset += fill;
     position = 0;
     fill = 0;
     std::size_t got = 0;
@@ -212,10 +216,16 @@ void TextReader::openText() {
     lineEnds = LineEnds::undecided;
     encoding = Encoding::codePage437;
     notes = TextNotes{};
+    utf8CanWin = true;
+    fileBytes = UINT64_MAX;
     plain = noPlainBytes;
     startLine();
     open();
     checkIoResult();
+}
+
+void TextReader::noteFileSize() {
+    if (!platform::fileSize(handle, fileBytes)) fileBytes = UINT64_MAX;  // never decides early
 }
 
 bool TextReader::lineAhead() {
@@ -243,7 +253,7 @@ ColumnCounts TextReader::measureLine() {
     std::uint64_t tabsAsOne = 0, tabsToStops = 0, utf8 = 0;
     ++notes.line;
     if (readable()) {
-        const MeasureClass* classOf = measureTable.entries;
+        const MeasureClass* classOf = (utf8CanWin ? measureWhileUtf8CanWin : measureBytes).entries;
         for (;;) {
             // The measurement pass's hot loop (scripts/bench.sh): a run of bytes that are
             // one column in every reading, counted as a whole.
@@ -277,6 +287,15 @@ ColumnCounts TextReader::measureLine() {
                     }
                     notes.strayBytes += bytes;
                     utf8 += bytes;
+                    // Each character still to come has two bytes at least: when even the
+                    // rest of the file cannot outweigh the stray bytes, the text is code
+                    // page 437, and the rest is counted as bytes.
+                    const std::uint64_t read = bufferOffset + position;
+                    const std::uint64_t rest = fileBytes > read ? fileBytes - read : 0;
+                    if (notes.wellFormedSequences + rest / 2 < 10 * notes.strayBytes) {
+                        utf8CanWin = false;
+                        classOf = measureBytes.entries;
+                    }
                 }
                 tabsAsOne += bytes;
                 tabsToStops += bytes;

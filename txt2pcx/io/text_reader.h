@@ -63,12 +63,17 @@ struct TextReader {
     std::vector<std::uint8_t> buffer;  // attached before open; its size is one refill
     std::uint32_t position = 0;
     std::uint32_t fill = 0;
+    std::uint64_t bufferOffset = 0;  // where buffer[0] lies in the file
 
     // How the file is read. A definition file is code page 437 bytes; the text to draw
     // is settled by the first pass (measureLine and settleReading).
     LineEnds lineEnds = LineEnds::undecided;
     Encoding encoding = Encoding::codePage437;
     TextNotes notes;
+    // False once the stray bytes are too many for the rest of the file to make the text
+    // UTF-8: the first pass then counts bytes only.
+    bool utf8CanWin = true;
+    std::uint64_t fileBytes = UINT64_MAX;  // the size of the file the first pass reads, once known
     // Bytes that nextCharInLine hands on as they are, one column each (the tables in
     // text_reader.cpp); settleReading picks the one of the text's reading.
     const std::uint8_t* plain = noPlainBytes;
@@ -112,6 +117,8 @@ struct TextReader {
     //   second pass: rewind; for each line: while nextCharInLine, stamp; nextLine
     void openText();
     bool lineAhead();
+    // Notes the size of the file, opened (or copied) and not yet read, for measureLine.
+    void noteFileSize();
     // Reads the rest of the line and counts its columns in every reading.
     ColumnCounts measureLine();
     // Decides the reading from what the first pass saw: UTF-8 when its characters of more

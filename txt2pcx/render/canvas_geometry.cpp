@@ -15,6 +15,7 @@ void measureText(TextReader& text, CanvasGeometry& geometry) {
     ColumnCounts widest;
     ColumnCounts widestAt;  // in each reading, the first line that is widest
     geometry.textLines = 0;
+    text.noteFileSize();
     while (text.lineAhead()) {
         const ColumnCounts line = text.measureLine();
         ++geometry.textLines;
