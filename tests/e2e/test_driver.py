@@ -118,9 +118,7 @@ class UnixTool(unittest.TestCase):
                 check_unix_tool_row(self, self.run_here, self.work, row)
 
     def test_names_that_are_no_regular_files_are_taken_as_given(self):
-        pcx = read(os.path.join(self.work, "plan.txt")) and None
-        self.assertEqual(self.run_here(["plan", "ref"])[0], 0)
-        reference = read(os.path.join(self.work, "ref.pcx"))
+        reference = self.picture_of("ref.pcx")
         report_lines = report(2, 1, 2, 1, 4, 1)
         # /dev/stdin, /dev/fd/0 and a FIFO get no ".txt"; /dev/stdout is standard output.
         for text in ["/dev/stdin", "/dev/fd/0"]:
@@ -140,7 +138,6 @@ class UnixTool(unittest.TestCase):
                               cwd=self.work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.assertEqual((done.returncode, done.stderr), (0, report_lines))
         self.assertEqual(read(os.path.join(self.work, "d.svg")), self.picture_of("ref.svg"))
-        self.assertFalse(pcx)
 
     def picture_of(self, name):
         self.assertEqual(self.run_here(["plan", name])[0], 0)
