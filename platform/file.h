@@ -43,6 +43,11 @@ FileHandle standardOutput();
 // What a name stands for, following links.
 enum class NameKind { missing, regularFile, folder, other };
 NameKind nameKind(const std::string& name);
+// True for a name the program takes as given, with no extension added: one that exists and
+// is no regular file or folder (a device, a FIFO, a socket), and on POSIX every name under
+// /dev/, whatever it leads to (/dev/stdin is a regular file when standard input is
+// redirected from one).
+bool isSpecialName(const std::string& name);
 // True when the name is the file that standard output is (POSIX: /dev/stdout, or the
 // terminal or pipe it leads to); false where that cannot be told.
 bool namesStandardOutput(const std::string& name);

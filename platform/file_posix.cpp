@@ -147,6 +147,10 @@ NameKind nameKind(const std::string& name) {
     return S_ISDIR(info.st_mode) ? NameKind::folder : NameKind::other;
 }
 
+bool isSpecialName(const std::string& name) {
+    return name.compare(0, 5, "/dev/") == 0 || nameKind(name) == NameKind::other;
+}
+
 bool namesStandardOutput(const std::string& name) {
     struct stat named, out;
     if (stat(name.c_str(), &named) != 0 || fstat(STDOUT_FILENO, &out) != 0) return false;

@@ -137,6 +137,8 @@ NameKind nameKind(const std::string& name) {
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? NameKind::folder : NameKind::regularFile;
 }
 
+bool isSpecialName(const std::string& name) { return nameKind(name) == NameKind::other; }
+
 bool namesStandardOutput(const std::string&) { return false; }
 
 std::size_t storedNameLength(const std::string& name) {

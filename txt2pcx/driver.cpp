@@ -68,7 +68,7 @@ bool isOption(const std::string& parameter) {
 // standard input or output ("-") and a name that exists and is not a regular file or a
 // folder (/dev/stdin, /dev/fd/3, a FIFO, a process substitution), taken as given.
 std::string nameFor(const std::string& parameter, const char* extension) {
-    if (parameter == "-" || platform::nameKind(parameter) == platform::NameKind::other) return parameter;
+    if (parameter == "-" || platform::isSpecialName(parameter)) return parameter;
     return withDefaultExtension(parameter, extension);
 }
 
@@ -254,7 +254,7 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     // start directory; a name with a folder part is taken from the start directory.
     currentFileName = &txt2pcx.defFileName;
     txt2pcx.defOpened = txt2pcx.defFileName;
-    if (txt2pcx.defFromParameter && platform::nameKind(txt2pcx.defFileName) != platform::NameKind::other &&
+    if (txt2pcx.defFromParameter && !platform::isSpecialName(txt2pcx.defFileName) &&
         (hasFolderPart(txt2pcx.defFileName) ||
          (platform::nameKind(txt2pcx.defFileName) == platform::NameKind::missing &&
           platform::nameKind(txt2pcx.defInStartDir) != platform::NameKind::missing)))

@@ -125,6 +125,10 @@ class UnixTool(unittest.TestCase):
             with self.subTest(text=text):
                 self.assertEqual(self.run_here([text, "out"], b"ab\r\n"), (0, report_lines, b""))
                 self.assertEqual(read(os.path.join(self.work, "out.pcx")), reference)
+        with open(os.path.join(self.work, "plan.txt"), "rb") as text:  # /dev/stdin is that file
+            done = subprocess.run([self.program, "/dev/stdin", "out"], cwd=self.work, stdin=text,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, report_lines, b""))
         self.assertEqual(self.run_here(["plan", "/dev/stdout"]), (0, reference, report_lines))
         self.assertEqual(self.run_here(["plan", "/dev/null"]), (0, report_lines, b""))
         fifo = os.path.join(self.work, "fifo")
