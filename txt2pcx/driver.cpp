@@ -76,13 +76,10 @@ bool hasFolderPart(const std::string& name) {
     return name.find_first_of(platform::directorySeparators) != std::string::npos;
 }
 
-int stopStatus = 0;
-
-// Parameters 3 and later. Returns false when a message ended the run, whose status is
-// then stopStatus. Where absolute
-// paths begin with '/' (POSIX), a parameter that begins with '/' and is longer than
-// two characters is a file name.
-bool readOptionalParameters(const std::vector<std::string>& parameters) {
+// Parameters 3 and later. Returns 0, or the status of the message that ended the run.
+// Where absolute paths begin with '/' (POSIX), a parameter that begins with '/' and is
+// longer than two characters is a file name.
+int readOptionalParameters(const std::vector<std::string>& parameters) {
     for (std::size_t k = 2; k < parameters.size(); ++k) {
         const std::string& parameter = parameters[k];
         const bool optionForm =
@@ -92,8 +89,7 @@ bool readOptionalParameters(const std::vector<std::string>& parameters) {
         if (!txt2pcx.invert && optionForm) {
             if (!isOption(parameter)) {
                 writeLine("Parameter error.");
-                stopStatus = parameterErrorStatus;
-                return false;
+                return parameterErrorStatus;
             }
             txt2pcx.invert = true;
         } else if (k == 2) {
@@ -101,11 +97,10 @@ bool readOptionalParameters(const std::vector<std::string>& parameters) {
             txt2pcx.defFromParameter = true;
         } else {
             writeLine("Too many parameters.");
-            stopStatus = tooManyParameters;
-            return false;
+            return tooManyParameters;
         }
     }
-    return true;
+    return 0;
 }
 
 void writeHelp() {
@@ -245,9 +240,9 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     currentFileName = &txt2pcx.programDir;
     changeDirectoryOrFail(txt2pcx.programDir);
     currentFileName = nullptr;
-    if (!readOptionalParameters(parameters)) {
+    if (const int stop = readOptionalParameters(parameters); stop != 0) {
         flushOutput();
-        return stopStatus;
+        return stop;
     }
 
     // A bare definition file name is looked up in the program's directory, then in the
@@ -320,7 +315,6 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
 int runTxt2pcx(int argc, char** argv) {
     currentFileName = nullptr;
     fatalHint.clear();
-    stopStatus = 0;
     ioResult = 0;
     txt2pcx = Txt2pcxState{};
     platform::installInterruptHandling();
