@@ -20,4 +20,8 @@ void consoleUseStandardError();
 // CR LF on Windows). A failure is not reported: the line is an addition to the run.
 void diagnosticWrite(std::string_view line);
 
+// The run is over and has written out what it collected: the collecting buffer goes
+// back to the heap, and the next run finds out afresh what standard output is.
+void consoleEndRun();
+
 }  // namespace platform

@@ -42,4 +42,10 @@ void diagnosticWrite(std::string_view line) {
     writeFile(STDERR_FILENO, text.data(), text.size());
 }
 
+void consoleEndRun() {
+    std::string().swap(pending);
+    target = STDOUT_FILENO;
+    terminal = -1;
+}
+
 }  // namespace platform

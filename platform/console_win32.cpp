@@ -67,9 +67,11 @@ int consoleFlush() {
     return code;
 }
 
-}  // namespace platform
-
-namespace platform {
+void consoleEndRun() {
+    std::string().swap(pending);
+    target = STD_OUTPUT_HANDLE;
+    kind = Kind::unknown;
+}
 
 void consoleUseStandardError() {
     target = STD_ERROR_HANDLE;

@@ -28,7 +28,9 @@
 
 namespace {
 
-// Everything the run knows, one record for the whole process.
+// Everything the run knows, one record that lives exactly as long as the run: when it
+// goes, whatever the run still holds (after a FatalError, the open files and every
+// heap block) goes with it.
 struct Txt2pcxState {
     std::string startDir;
     std::string programName;
@@ -52,8 +54,6 @@ struct Txt2pcxState {
     PictureWriter picture;
     ScanlinePacker packer;
 };
-
-Txt2pcxState txt2pcx;
 
 void changeDirectoryOrFail(const std::string& name) {
     ioResult = static_cast<std::uint16_t>(platform::changeDirectory(name));
@@ -79,7 +79,7 @@ bool hasFolderPart(const std::string& name) {
 // Parameters 3 and later. Returns 0, or the status of the message that ended the run.
 // Where absolute paths begin with '/' (POSIX), a parameter that begins with '/' and is
 // longer than two characters is a file name.
-int readOptionalParameters(const std::vector<std::string>& parameters) {
+int readOptionalParameters(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters) {
     for (std::size_t k = 2; k < parameters.size(); ++k) {
         const std::string& parameter = parameters[k];
         const bool optionForm =
@@ -145,7 +145,7 @@ void writeHelp() {
 
 // Refuses, on standard error, a picture name the program cannot write: a form it does
 // not write, or a folder. Nothing has been touched yet.
-bool pictureNameWritable(const std::string& parameter) {
+bool pictureNameWritable(const Txt2pcxState& txt2pcx, const std::string& parameter) {
     const std::string& name = txt2pcx.pictureFileName;
     if (const char* form = unwrittenPictureForm(name)) {
         diagnose(&name, std::string("txt2pcx writes no ") + form +
@@ -190,7 +190,7 @@ void warnAboutTheText(const TextReader& text, const std::string& name) {
 
 // The hint after an error line, from what the run was doing when it failed; empty when
 // the error line says it all.
-std::string hintFor(int code) {
+std::string hintFor(const Txt2pcxState& txt2pcx, int code) {
     if (currentFileName == &txt2pcx.defFileName && (code == fileNotFound || code == pathNotFound)) {
         if (!txt2pcx.defFromParameter)
             return "the definition file that comes with the program is missing: " + txt2pcx.defFileName;
@@ -205,7 +205,7 @@ std::string hintFor(int code) {
     return {};
 }
 
-int run(const std::vector<std::string>& parameters, const char* argv0) {
+int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const char* argv0) {
     txt2pcx.startDir = platform::noteStartDirectory();
     ProgramNames names = deriveProgramNames(platform::ownPath(argv0), platform::directorySeparators);
     txt2pcx.programName = std::move(names.programName);
@@ -234,13 +234,13 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     // A picture on standard output takes it for itself: every line goes to standard error.
     if (isStandardOutputName(txt2pcx.pictureFileName) || platform::namesStandardOutput(txt2pcx.pictureFileName))
         platform::consoleUseStandardError();
-    if (!pictureNameWritable(parameters[1])) return pictureNameRefused;
+    if (!pictureNameWritable(txt2pcx, parameters[1])) return pictureNameRefused;
     if (parameters.size() > 2) txt2pcx.defInStartDir = platform::fullPath(withDefaultExtension(parameters[2], ".def"));
 
     currentFileName = &txt2pcx.programDir;
     changeDirectoryOrFail(txt2pcx.programDir);
     currentFileName = nullptr;
-    if (const int stop = readOptionalParameters(parameters); stop != 0) {
+    if (const int stop = readOptionalParameters(txt2pcx, parameters); stop != 0) {
         flushOutput();
         return stop;
     }
@@ -312,19 +312,31 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
 
 }  // namespace
 
+// May be called any number of times in one process: however a run ends, it leaves no
+// descriptor, no temporary file and no heap block behind. What it wrote stays, the
+// partly written picture of a failed run too.
 int runTxt2pcx(int argc, char** argv) {
     currentFileName = nullptr;
     fatalHint.clear();
     ioResult = 0;
-    txt2pcx = Txt2pcxState{};
     platform::installInterruptHandling();
     const std::vector<std::string> parameters = platform::commandParameters(argc, argv);
-    try {
-        return run(parameters, argc > 0 ? argv[0] : nullptr);
-    } catch (const FatalError& error) {
-        if (fatalHint.empty()) fatalHint = hintFor(error.code);
-        return reportFatalError(error.code);
-    } catch (const std::bad_alloc&) {
-        return reportFatalError(outOfMemory);
+    int status = 0;
+    {
+        Txt2pcxState txt2pcx;
+        try {
+            status = run(txt2pcx, parameters, argc > 0 ? argv[0] : nullptr);
+        } catch (const FatalError& error) {
+            if (fatalHint.empty()) fatalHint = hintFor(txt2pcx, error.code);
+            status = reportFatalError(error.code);
+        } catch (const std::bad_alloc&) {
+            status = reportFatalError(outOfMemory);
+        }
     }
+    // currentFileName named a text of the record.
+    currentFileName = nullptr;
+    std::string().swap(fatalHint);
+    platform::forgetStartDirectory();
+    platform::consoleEndRun();
+    return status;
 }

@@ -72,6 +72,10 @@ constexpr char32_t strayBytes = 0x110000;
 
 const std::uint8_t noPlainBytes[256] = {};
 
+TextReader::~TextReader() {
+    if (isOpen) platform::closeFile(handle);
+}
+
 void TextReader::open() {
     position = 0;
     fill = 0;

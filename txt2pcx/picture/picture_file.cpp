@@ -19,6 +19,10 @@ bool isStandardOutputName(const std::string& pictureName) {
     return form == "png" || form == "svg" || form == "pcx";
 }
 
+PictureFile::~PictureFile() {
+    if (handle != platform::noFile && !standardOutput) platform::closeFile(handle);
+}
+
 void PictureFile::create(const std::string& pictureName, const std::string& textFileName) {
     name = &pictureName;
     textName = &textFileName;

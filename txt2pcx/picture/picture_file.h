@@ -19,6 +19,14 @@ struct PictureFile {
     platform::FileHandle handle = platform::noFile;
     bool standardOutput = false;  // written to standard output, which stays open
 
+    PictureFile() = default;
+    // The record owns its file: it is never copied, and a file still open when it goes
+    // (a run that ended by a FatalError) is closed then, as the end of a process would
+    // close it; standard output stays open. The bytes written so far stay on disk.
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+    ~PictureFile();
+
     // Creates (or truncates) the file, or takes standard output for its names;
     // currentFileName names it afterwards.
     void create(const std::string& pictureName, const std::string& textFileName);
