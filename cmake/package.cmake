@@ -55,12 +55,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, console-setup-linux")
 # The synopsis, then the extended description; CPack indents its lines and marks the
 # empty one.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[draw text diagrams as PCX pictures; join line glyphs on screen
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[draw text diagrams as PNG, SVG or PCX pictures; join line glyphs on screen
 txt2pcx renders a text file - diagrams drawn with characters, and plain
-text - into a one-bit, run-length-encoded PCX picture. How each character
-looks comes from a definition file, in which neighbouring characters add
-codes into shared cells, so lines drawn with -, |, +, slashes and box
-drawing characters join, and junctions get shapes of their own.
+text, in code page 437 or UTF-8 - into a one-bit PNG picture, an SVG
+document or a run-length-encoded PCX picture, from a file or standard
+input to a file or standard output. How each character looks comes from
+a definition file, in which neighbouring characters add codes into shared
+cells, so lines drawn with -, |, +, slashes and box drawing characters
+join, and junctions get shapes of their own. Filters for pandoc, Sphinx
+and MkDocs draw the diagrams of documents.
 
 glyphfont loads sixteen replacement glyphs into the Linux console's 8x8 font
 so that the same line characters join up on screen while a diagram is

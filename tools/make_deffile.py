@@ -937,6 +937,9 @@ def render_file(cell, font, style, name, font_name, scale, drawn, options):
 
 
 USAGE = 'usage: txt2pcx-mkdef [--corners diagonal|square] [--scale N] FONT OUT.def'
+# The version of the txt2pcx it belongs to (the project's version; the generator's test
+# compares them).
+VERSION = '1.0.0'
 
 
 def parse_arguments(argv):
@@ -945,8 +948,14 @@ def parse_arguments(argv):
     while i < len(argv):
         arg = argv[i]
         if arg in ('-h', '--help'):
-            print(__doc__.split('\n\n')[0])
-            print(USAGE)
+            # What it does, how it is called, the options, the shipped files as examples.
+            paragraphs = __doc__.split('\n\n')
+            print('\n\n'.join([paragraphs[0], USAGE] + paragraphs[2:4]))
+            print('\nOUT.def gets the extension .def when its name has no \'.\', as txt2pcx looks')
+            print('for it. More: man txt2pcx-mkdef, man txt2pcx.def.')
+            sys.exit(0)
+        if arg == '--version':
+            print('txt2pcx-mkdef %s' % VERSION)
             sys.exit(0)
         if arg in ('--corners', '--scale'):
             if i + 1 == len(argv):
@@ -1021,6 +1030,8 @@ def write_whole(path, data):
 def main(argv):
     try:
         style, scale, font_path, out_path = parse_arguments(argv)
+        if '.' not in out_path:
+            out_path += '.def'  # the name txt2pcx looks for
         if same_file(font_path, out_path):
             raise FontError('%s is the font itself: the definition file needs another name'
                             % out_path)

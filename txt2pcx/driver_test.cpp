@@ -149,10 +149,10 @@ TEST(RepeatedRuns, LeaveNoDescriptorAndNoHeapBlock) {
         {{text, out("p.png"), def, "-I"}, 0, Input::pipe},
         {{text, out("p.svg"), def}, 0, Input::pipe},
         {{"--version"}, 0},
-        {{text}, 0},                                   // the syntax lines
-        {{text, out("b.pcx"), def, "/x"}, 0},          // "Parameter error."
-        {{text, out("b.pcx"), def, "/i", "more"}, 0},  // "Too many parameters."
-        {{text, out("b.pcx")}, 2},                     // no definition file beside the program
+        {{text}, 64},                                   // the syntax lines
+        {{text, out("b.pcx"), def, "/x"}, 65},          // "Parameter error."
+        {{text, out("b.pcx"), def, "/i", "more"}, 66},  // "Too many parameters."
+        {{text, out("b.pcx")}, 2},                      // no definition file beside the program
         {{text, out("b.pcx"), badNumber}, 106},
         {{text, out("b.pcx"), outOfRange}, 201},
         {{missing, out("b.pcx"), def}, 2},

@@ -17,7 +17,7 @@ PATH, or $TXT2PCX).
 The options are the pandoc filter's: def= (a shipped definition file's name, or a path
 with a '/', relative to the working directory, to a regular file of at most 4 MB inside
 the pages' source folder), invert=true, format=png|svg, alt= (the text alternative;
-default: the diagram's first line). The picture is an <img> with a data URI, or, when
+default: the diagram's words). The picture is an <img> with a data URI, or, when
 it is larger than INLINE_BYTES and the page is MkDocs', a file beside the page; the
 pictures are kept in the folder $TXT2PCX_CACHE (default: txt2pcx-cache in the working
 directory), named by a hash of what makes them, so an unchanged diagram is not drawn
@@ -119,6 +119,6 @@ def fence_format(source, language, class_name, options, md, **kwargs):
             refusal = "%s: %s" % (type(refusal).__name__, refusal)
         logger.warning("%s: %s", document_name(md), txt2pcx_diagram.warning_text(source, refusal))
         return fence_code_format(source, language, class_name, options, md, **kwargs)
-    alt = options.get("alt", txt2pcx_diagram.first_line(source))
+    alt = options.get("alt", txt2pcx_diagram.default_alt(source))
     return '<p><img alt="%s" src="%s" /></p>' % (html.escape(alt, quote=True),
                                                  html.escape(address, quote=True))

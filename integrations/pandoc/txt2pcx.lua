@@ -6,7 +6,7 @@
 -- def= a shipped definition file's name (beside the program), or a path with a '/'
 -- (relative to the working directory) to a regular file of at most 4 MB inside it;
 -- invert=true draws white on black; format=png|svg; alt= the text alternative (default:
--- the block's first line). The pictures go to txt2pcx-images/ (PICTURE_DIR below, or
+-- the diagram's words). The pictures go to txt2pcx-images/ (PICTURE_DIR below, or
 -- the metadata field txt2pcx-dir, as in `pandoc -M txt2pcx-dir=pictures`: a relative
 -- folder inside the working directory), each named by a hash of what makes it, so an
 -- unchanged diagram is not drawn again. A diagram the program refuses, one larger than
@@ -54,6 +54,35 @@ local function document_name()
   local files = PANDOC_STATE.input_files
   if #files == 0 or (#files == 1 and files[1] == "-") then return "(standard input)" end
   return table.concat(files, ", ")
+end
+
+-- Whether a character belongs to a word: an ASCII letter or digit, or a letter beyond
+-- ASCII; punctuation, arrows, box characters, blocks, shapes and symbols do not.
+local function word_character(code)
+  if code < 128 then return string.char(code):match("%w") ~= nil end
+  if code < 0xC0 or code == 0xD7 or code == 0xF7 then return false end
+  return not ((code >= 0x2000 and code <= 0x2BFF) or (code >= 0x3000 and code <= 0x303F) or
+              (code >= 0xE000 and code <= 0xF8FF) or (code >= 0xFE00 and code <= 0xFE0F) or
+              (code >= 0x1F000 and code <= 0x1FAFF))
+end
+
+-- The text alternative of a diagram without alt=: its words in reading order (the lines,
+-- box characters and arrows left out, and a lone "v", an arrowhead), or "diagram".
+local function default_alt(text)
+  local words, word = {}, {}
+  local function finish()
+    local done = table.concat(word)
+    if done ~= "" and done ~= "v" then words[#words + 1] = done end
+    word = {}
+  end
+  local ok = pcall(function()
+    for _, code in utf8.codes(text) do
+      if word_character(code) then word[#word + 1] = utf8.char(code) else finish() end
+    end
+  end)
+  finish()
+  if not ok or #words == 0 then return "diagram" end
+  return table.concat(words, " ")
 end
 
 local function warn(block_text, message)
@@ -209,11 +238,25 @@ local function picture_folder()
   return nil, "the picture folder " .. picture_dir .. " leads outside the working directory"
 end
 
--- The program's error line is the last line it prints.
-local function last_line(output, status)
-  local line = ""
-  for l in (output or ""):gmatch("[^\r\n]+") do line = l end
-  if line ~= "" then return line end
+-- The program's error line is the last line it prints; the hints it gives on standard
+-- error ("txt2pcx: file: what went wrong"), merged into the output by draw, follow in
+-- brackets without the name of the text, a temporary file here. Warnings are left out.
+local function last_line(output, status, text_file)
+  local line, hints = "", {}
+  for l in (output or ""):gmatch("[^\r\n]+") do
+    local hint = l:match("^txt2pcx: (.*)")
+    if not hint then
+      line = l
+    elseif text_file and hint:sub(1, #text_file + 2) == text_file .. ": " then
+      hint = hint:sub(#text_file + 3)
+      if not hint:match("^warning: ") then hints[#hints + 1] = hint end
+    else
+      hints[#hints + 1] = hint
+    end
+  end
+  local joined = table.concat(hints, "; ")
+  if line ~= "" then return line .. (joined ~= "" and " (" .. joined .. ")" or "") end
+  if joined ~= "" then return joined end
   return "no picture written" .. (status and " (exit status " .. tostring(status) .. ")" or "")
 end
 
@@ -313,16 +356,22 @@ end
 local function draw(plan)
   local text_file, part = start_drawing(plan)
   if not text_file then return nil, part end
-  local ok, err = pcall(pandoc.pipe, plan.prog.path, parameters_of(plan, text_file, part), "")
+  -- Through sh, for the program's standard error with its output: no shell reads the
+  -- words, which sh hands on as "$0" "$@".
+  local words = parameters_of(plan, text_file, part)
+  table.insert(words, 1, plan.prog.path)
+  table.insert(words, 1, 'exec "$0" "$@" 2>&1')
+  table.insert(words, 1, "-c")
+  local ok, err = pcall(pandoc.pipe, "sh", words, "")
   os.remove(text_file)
   local output
   if not ok then
-    output = type(err) == "table" and last_line(err.output, err.error_code) or tostring(err)
+    output = type(err) == "table" and last_line(err.output, err.error_code, text_file) or tostring(err)
     -- A run that failed while writing (a full disk) leaves the part it wrote: never a
     -- picture.
     os.remove(part)
   else
-    output = last_line(err)
+    output = last_line(err, nil, text_file)
   end
   return finish_drawing(plan, part, output)
 end
@@ -428,7 +477,7 @@ local function code_block(block)
     warn(block.text, reason)
     return nil
   end
-  local alt = block.attributes.alt or block.text:match("^[^\n]*")
+  local alt = block.attributes.alt or default_alt(block.text)
   return pandoc.Para({pandoc.Image({pandoc.Str(alt)}, picture, "",
                                    pandoc.Attr(block.identifier))})
 end

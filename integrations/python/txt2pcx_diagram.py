@@ -2,6 +2,7 @@
 and the Markdown fence share (the pandoc filter does the same in Lua)."""
 import hashlib
 import os
+import re
 import secrets
 import shutil
 import stat
@@ -35,6 +36,14 @@ def default_format(html):
 
 def first_line(text):
     return text.split("\n", 1)[0]
+
+
+def default_alt(text):
+    """The text alternative of a diagram without alt=: its words in reading order (runs of
+    letters and digits; the lines, box characters and arrows are left out, and so is a
+    lone "v", an arrowhead), or "diagram" when it has none."""
+    words = [word for word in re.findall(r"[^\W_]+", text) if word != "v"]
+    return " ".join(words) or "diagram"
 
 
 def warning_text(block_text, reason):
@@ -194,10 +203,20 @@ def picture_name(program, definition_hash, invert, text):
     return hashlib.sha1(key.encode("utf-8")).hexdigest()
 
 
-def _error_line(done):
-    """The program's error line is the last line it prints."""
+def _error_line(done, text_file):
+    """The program's error line is the last line it prints; the hint it gives after it on
+    standard error ("txt2pcx: file: what went wrong") follows in brackets, without the
+    name of the text, which is a temporary file here."""
     lines = [line for line in done.stdout.decode("utf-8", "replace").splitlines() if line.strip()]
-    return lines[-1] if lines else "no picture written (exit status %d)" % done.returncode
+    hints = []
+    for line in done.stderr.decode("utf-8", "replace").splitlines():
+        if not line.startswith("txt2pcx: ") or line.startswith("txt2pcx: %s: warning: " % text_file):
+            continue
+        line = line[len("txt2pcx: "):]
+        hints.append(line[len(text_file) + 2:] if line.startswith(text_file + ": ") else line)
+    if not lines:
+        return "; ".join(hints) or "no picture written (exit status %d)" % done.returncode
+    return lines[-1] + ("" if not hints else " (%s)" % "; ".join(hints))
 
 
 def _run(program, text, definition, invert, folder, stem, format):
@@ -211,10 +230,10 @@ def _run(program, text, definition, invert, folder, stem, format):
             f.write(text.encode("utf-8"))
         parameters = [program.path, text_file, part, definition] + (["/i"] if invert else [])
         done = subprocess.run(parameters, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT)
+                              stderr=subprocess.PIPE)
         reason = None
         if done.returncode != 0 or not os.path.isfile(part):
-            reason = _error_line(done)
+            reason = _error_line(done, text_file)
         elif format == "svg":
             with open(part, "rb") as f:
                 if f.read(1) != b"<":

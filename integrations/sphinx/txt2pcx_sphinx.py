@@ -89,7 +89,7 @@ class Txt2pcxDirective(SphinxDirective):
             block = nodes.literal_block(text, text)
             block["language"] = "text"
             return [block]
-        alt = self.options.get("alt", txt2pcx_diagram.first_line(text))
+        alt = self.options.get("alt", txt2pcx_diagram.default_alt(text))
         # A leading '/' makes the path relative to the source folder.
         uri = "/" + os.path.relpath(picture, self.env.srcdir)
         return [nodes.image(uri=uri, alt=alt)]

@@ -20,9 +20,10 @@ PROGRAM_DIR = os.path.dirname(os.path.realpath(TXT2PCX))
 class Diagram:
     """A diagram of a test document and the options it is drawn with."""
 
-    def __init__(self, text, definition=None, invert=False, alt=None, format=None):
+    def __init__(self, text, definition=None, invert=False, alt=None, format=None, words=None):
         self.text, self.definition, self.invert, self.alt = text, definition, invert, alt
         self.format = format
+        self.words = words  # the text alternative without alt=
 
     @property
     def html_format(self):
@@ -50,17 +51,19 @@ class Diagram:
 # The default definition file (as PNG, which HTML takes as SVG by default), square with
 # invert, and a UTF-8 box (LF line ends, as every document tool hands its blocks on).
 DIAGRAMS = [
-    Diagram("+-------+     +------+\n| start |---->| stop |\n+-------+     +------+",
-            format="png"),
+    Diagram("+-------+     +------+\n| start |---->| stop |\n+-------+     +--+---+\n"
+            "                 v\n              ┌──┴──┐\n              │ día │\n              └─────┘",
+            format="png", words="start stop día"),
     Diagram(" /\\\n/  \\\n\\  /\n \\/  -+-", definition="square", invert=True,
             alt="A diamond, white on black"),
     Diagram("┌──────┬───┐\n│ Grüß │ Θ │\n└──────┴───┘", alt="A UTF-8 box"),
 ]
-# A line far wider than the program draws: it ends with "Range check error". The tools
-# run with their size limit raised past it (see environment), so that the program's own
-# refusal is what is tested.
+# A line far wider than the program draws: it ends with "Range check error", and the
+# warning carries the program's hint (how many columns fit depends on the cells). The
+# tools run with their size limit raised past it (see environment), so that the
+# program's own refusal is what is tested.
 TOO_WIDE = Diagram("too wide:\n" + "-" * 5000)
-TOO_WIDE_LINE = "Internal error: Range check error."
+TOO_WIDE_LINE = "Internal error: Range check error. (line 2 is 5000 columns wide; at most "
 WIDE_ENOUGH = {"TXT2PCX_MAX_COLUMNS": "6000"}
 # The one warning of a definition file that a document may not name.
 DEFINITION_REFUSED = ("def= names no definition file this document may use (a shipped file's "

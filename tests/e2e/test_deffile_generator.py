@@ -228,7 +228,20 @@ class Generator(unittest.TestCase):
                 self.assertFalse(os.path.exists(self.path("out.def")))
         status, out, _ = generate("--help")
         self.assertEqual(status, 0)
-        self.assertIn("usage: txt2pcx-mkdef", out)
+        for item in ["usage: txt2pcx-mkdef", "--corners", "--scale", "txt2pcx-mkdef --scale 2 ", "man txt2pcx-mkdef"]:
+            self.assertIn(item, out)
+        self.assertEqual(generate("--version"), (0, "txt2pcx-mkdef %s\n" % os.environ["TXT2PCX_VERSION"], ""))
+
+    def test_a_name_without_a_dot_gets_def_as_txt2pcx_looks_for_it(self):
+        font = os.path.join(FONTS, "Uni2-Terminus16.psf.gz")
+        for name, written in [("mine", "mine.def"), ("mine.txt", "mine.txt"), ("mine.", "mine.")]:
+            with self.subTest(name=name):
+                status, _, err = generate(font, self.path(name))
+                self.assertEqual(status, 0, err)
+                self.assertEqual(os.listdir(self.folder), [written])
+                self.assertEqual(read(self.path(written)), read(os.path.join(SOURCE_DIR, "txt2pcx", "term.def"))
+                                 .replace(b"term.def", written.encode()))
+                os.remove(self.path(written))
 
     def test_a_font_lacking_characters_says_which_are_left_blank(self):
         # A table-less font with only the printable ASCII characters drawn.

@@ -61,7 +61,7 @@ class MarkdownFenceTest(unittest.TestCase, PictureChecks):
                          ["data:image/png" if d.html_format == "png" else "data:image/svg+xml"
                           for d in DIAGRAMS])
         self.assertEqual([image["alt"] for image in page.images],
-                         [DIAGRAMS[0].first_line, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
+                         [DIAGRAMS[0].words, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
         self.assertEqual(page.code_blocks, [TOO_WIDE.text])
         self.assertWarned(warnings, os.path.join("guide", "diagrams.md"), TOO_WIDE, TOO_WIDE_LINE)
 

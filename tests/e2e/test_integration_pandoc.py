@@ -51,7 +51,7 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
         for diagram, image in zip(DIAGRAMS, page.images):
             self.assertRegex(image["src"], r"^txt2pcx-images/[0-9a-f]{40}\.%s$" % diagram.html_format)
         self.assertEqual([image["alt"] for image in page.images],
-                         [DIAGRAMS[0].first_line, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
+                         [DIAGRAMS[0].words, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
         self.assertEqual(page.code_blocks, [TOO_WIDE.text])
         self.assertWarned(warnings, "doc.md", TOO_WIDE, TOO_WIDE_LINE)
 

@@ -74,7 +74,7 @@ class SphinxExtensionTest(unittest.TestCase, PictureChecks):
         self.assertPicturesOf(DIAGRAMS, [read(os.path.join(html, "guide", image["src"]))
                                          for image in page.images], self.folder)
         self.assertEqual([image["alt"] for image in page.images],
-                         [DIAGRAMS[0].first_line, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
+                         [DIAGRAMS[0].words, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
         self.assertEqual([image["src"].rsplit(".", 1)[1] for image in page.images],
                          [diagram.html_format for diagram in DIAGRAMS])
         self.assertEqual(page.code_blocks, [TOO_WIDE.text + "\n"])

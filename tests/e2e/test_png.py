@@ -164,7 +164,9 @@ class Failures(SmallPictureRuns, unittest.TestCase):
                 font = write(os.path.join(self.work, "zero.def"), font)
                 write(os.path.join(self.work, "a.txt"), b"AA")
                 self.assertEqual(self.run_here("o.png", text="a.txt", font=font),
-                                 (201, size_report + b"Internal error: Range check error.\r\n", b""))
+                                 (201, size_report + b"Internal error: Range check error.\r\n",
+                                  b"txt2pcx: a.txt: a PNG picture needs at least one dot each way, and this "
+                                  b"definition file's cells have none; name an .svg or .pcx picture\n"))
                 self.assertFalse(os.path.exists(os.path.join(self.work, "o.png")))
                 self.assertEqual(self.run_here("o.pcx", text="a.txt", font=font), (0, size_report, b""))
 
@@ -179,7 +181,8 @@ class Failures(SmallPictureRuns, unittest.TestCase):
                                  (code, self.report + b"Filename: '%s'. %s.\r\n" % (picture.encode(), message), b""))
         # The text itself as the picture: refused before the text is truncated.
         self.assertEqual(self.run_here("t.png", text="t.png"),
-                         (5, report(1, 1, 2, 2, 2, 2) + b"Filename: 't.png'. File access denied.\r\n", b""))
+                         (5, report(1, 1, 2, 2, 2, 2) + b"Filename: 't.png'. File access denied.\r\n",
+                          b"txt2pcx: t.png: the text and the picture are the same file\n"))
         self.assertEqual(read(os.path.join(self.work, "t.png")), b"-\r\n")
         self.assertFalse(os.path.exists(os.path.join(self.work, "missing")))
 

@@ -70,6 +70,8 @@ def check_control(deb, version):
                       .decode().split("\n")))
     check(fields == {"Package": "Package: txt2pcx", "Version": "Version: " + version,
                      "Architecture": "Architecture: amd64"}, repr(fields))
+    synopsis = output("dpkg-deb", "-f", deb, "Description").decode().split("\n")[0]
+    check("PNG" in synopsis and "SVG" in synopsis and "PCX" in synopsis, "description " + repr(synopsis))
     # Every library that an ELF file of the package needs is in a package it depends on.
     depends = output("dpkg-deb", "-f", deb, "Depends").decode()
     named = {re.match(r"\s*([^\s(:]+)", alternative).group(1)
@@ -154,7 +156,10 @@ def check_installed(build_dir, version):
                        (["txt2pcx-mkdef"], "/usr/share/man/man1/txt2pcx-mkdef.1.gz"),
                        (["5", "txt2pcx.def"], "/usr/share/man/man5/txt2pcx.def.5.gz")]:
         check(output("man", "-w", *page, env=env).decode() == path + "\n", "man -w " + " ".join(page))
-    footer = output("man", "-P", "cat", "txt2pcx", env=dict(env, MANWIDTH="80")).decode().rstrip().split("\n")[-1]
+    # The page formatted from its file: man keeps no formatted copy of a page named by its
+    # path (/var/cache/man/cat1/), which would outlive the purge.
+    footer = output("man", "-P", "cat", "-l", "/usr/share/man/man1/txt2pcx.1.gz",
+                    env=dict(env, MANWIDTH="80")).decode().rstrip().split("\n")[-1]
     check(footer.startswith("txt2pcx " + version + " "), "manual footer " + repr(footer))
 
 
@@ -172,6 +177,11 @@ def main():
         apt("purge", "txt2pcx")
     paths = [line.split(" -> ")[0].split(None, 5)[5][1:].rstrip("/") or "/"
              for line in output("dpkg-deb", "-c", deb).decode().splitlines()]
+    # What man may cache of the pages: formatted copies in /var/cache/man, which are no
+    # file of the package and so would stay after the purge.
+    cached = [os.path.join("/var/cache/man", "cat" + os.path.basename(page)[-4], os.path.basename(page))
+              for page in paths if page.startswith("/usr/share/man/man") and page.endswith(".gz")]
+    paths += cached
     there_before = {path for path in paths if os.path.lexists(path)}
     try:
         apt("install", "./" + os.path.basename(deb), cwd=os.path.dirname(deb))

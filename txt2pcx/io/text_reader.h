@@ -28,6 +28,25 @@ struct ColumnCounts {
     void takeWider(const ColumnCounts& line);
 };
 
+// A place in the text to draw: line and drawn column, both from 1.
+struct TextPlace {
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+};
+
+// What the first pass notes besides the columns: how much of the text is UTF-8, and what
+// the UTF-8 reading would draw as '?'.
+struct TextNotes {
+    std::uint64_t line = 0;                 // the line measureLine is in
+    std::uint64_t wellFormedSequences = 0;  // characters of two to four bytes
+    std::uint64_t strayBytes = 0;           // bytes of 128 or more in none of them
+    std::uint8_t firstStrayByte = 0;
+    TextPlace firstStray;
+    std::uint64_t unknownCharacters = 0;  // characters without a drawing: '?'
+    char32_t firstUnknownCharacter = 0;
+    TextPlace firstUnknown;
+};
+
 // plain[] tables: which bytes nextCharInLine hands on as they are.
 extern const std::uint8_t noPlainBytes[256];
 
@@ -37,17 +56,24 @@ struct TextReader {
     // Reading an unnamed copy of the named file (copyUnlessRegular): rewind goes back to
     // the copy's first byte, since there is no name to open it by again.
     bool isCopy = false;
+    // The text named "-": standard input, which open takes instead of a named file and
+    // copyUnlessRegular always copies.
+    bool fromStandardInput = false;
     platform::FileHandle handle = platform::noFile;
     std::vector<std::uint8_t> buffer;  // attached before open; its size is one refill
     std::uint32_t position = 0;
     std::uint32_t fill = 0;
+    std::uint64_t bufferOffset = 0;  // where buffer[0] lies in the file
 
     // How the file is read. A definition file is code page 437 bytes; the text to draw
     // is settled by the first pass (measureLine and settleReading).
     LineEnds lineEnds = LineEnds::undecided;
     Encoding encoding = Encoding::codePage437;
-    bool utf8Possible = true;  // every byte so far is well-formed UTF-8
-    bool sawHighByte = false;  // a byte of 128 or more so far
+    TextNotes notes;
+    // False once the stray bytes are too many for the rest of the file to make the text
+    // UTF-8: the first pass then counts bytes only.
+    bool utf8CanWin = true;
+    std::uint64_t fileBytes = UINT64_MAX;  // the size of the file the first pass reads, once known
     // Bytes that nextCharInLine hands on as they are, one column each (the tables in
     // text_reader.cpp); settleReading picks the one of the text's reading.
     const std::uint8_t* plain = noPlainBytes;
@@ -98,10 +124,16 @@ struct TextReader {
     //   second pass: rewind; for each line: while nextCharInLine, stamp; nextLine
     void openText();
     bool lineAhead();
+    // Notes the size of the file, opened (or copied) and not yet read, for measureLine.
+    void noteFileSize();
     // Reads the rest of the line and counts its columns in every reading.
     ColumnCounts measureLine();
-    // Decides the reading from what the first pass saw; returns the widest line's columns.
+    // Decides the reading from what the first pass saw: UTF-8 when its characters of more
+    // than one byte outnumber its stray bytes by at least 10 to 1 (each stray byte then
+    // draws as '?'), code page 437 otherwise. Returns the widest line's columns.
     std::uint64_t settleReading(const ColumnCounts& widest);
+    // The count of the settled reading.
+    std::uint64_t inReading(const ColumnCounts& counts) const;
     // The next code of the line, one column; false at its end (nothing is consumed then).
     bool nextCharInLine(std::uint8_t& code) {
         // The common character: a byte handed on as it is, from the buffer (no failure can

@@ -35,6 +35,10 @@ static_assert(hooksAsClaimed<SvgWriter>, "SvgWriter's hooks differ from its clai
 enum class PictureFormat { pcx, png, svg };
 
 PictureFormat pictureFormatFor(const std::string& pictureName);
+// The form a picture name asks for that the program does not write (a name that ends in
+// ".jpg", ".gif", ".pdf", ... in any case): its name for the user, such as "JPEG", or
+// nullptr for a name the program writes.
+const char* unwrittenPictureForm(const std::string& pictureName);
 
 struct PictureWriter {
     PictureFormat format = PictureFormat::pcx;
