@@ -1027,11 +1027,20 @@ def write_whole(path, data):
         raise
 
 
+def is_special_file(path):
+    """Whether path names something that exists and is neither a file nor a folder."""
+    try:
+        mode = os.stat(path).st_mode
+    except OSError:
+        return False
+    return not stat.S_ISREG(mode) and not stat.S_ISDIR(mode)
+
+
 def main(argv):
     try:
         style, scale, font_path, out_path = parse_arguments(argv)
-        if '.' not in out_path:
-            out_path += '.def'  # the name txt2pcx looks for
+        if '.' not in os.path.basename(out_path) and not is_special_file(out_path):
+            out_path += '.def'  # the name txt2pcx looks for; a device is written as named
         if same_file(font_path, out_path):
             raise FontError('%s is the font itself: the definition file needs another name'
                             % out_path)
