@@ -47,15 +47,34 @@ void readPitch(LoadState& state, CellFont& font) {
     font.pitch.vPitch = static_cast<std::uint8_t>(readNumberIn(state.reader, 0, 255));
 }
 
+// The glyph of a code point above U+007F, made or found by its table entry.
+Glyph& pointGlyph(CellFont& font, char32_t codePoint) {
+    DrawnCode code = font.codePoints.empty() ? 0 : font.codePoints.find(codePoint);
+    if (code == 0) {
+        code = static_cast<DrawnCode>(firstPointCode + font.pointGlyphs.size());
+        font.pointGlyphs.emplace_back();
+        font.codePoints.set(codePoint, code);
+    }
+    return font.pointGlyphs[code - firstPointCode];
+}
+
 void readGlyph(LoadState& state, CellFont& font, bool literalForm) {
     TextReader& reader = state.reader;
-    int code;
+    std::int32_t code;
+    bool codePointForm = false;
     if (literalForm) {
         code = reader.readChar();
         reader.readChar();  // normally the closing double quote; ignored whatever it is
         checkIoResult();
     } else {
-        code = readNumberIn(reader, 0, 255);
+        code = reader.readNumber(&codePointForm);
+        checkIoResult();
+        // A code point is a character (no surrogate, none above U+10FFFF); a code of
+        // code page 437 is 0..255.
+        const bool inRange = codePointForm ? code >= 0 && static_cast<char32_t>(code) <= lastCodePoint &&
+                                                 (code < 0xD800 || code > 0xDFFF)
+                                           : code >= 0 && code <= 255;
+        if (!inRange) raiseFatalError(rangeCheckError);
     }
     const auto xMin = static_cast<std::int8_t>(readNumberIn(reader, -90, 90));
     const auto xMax = static_cast<std::int8_t>(readNumberIn(reader, -90, 90));
@@ -73,7 +92,9 @@ void readGlyph(LoadState& state, CellFont& font, bool literalForm) {
     const int cellCount = (yMax - yMin + 1) * (xMax - xMin + 1);
     if (cellCount < 0) raiseFatalError(rangeCheckError);
 
-    Glyph& glyph = font.glyphTable[code];
+    // U+0000..U+007F are the same characters as the codes 0..127 in either reading.
+    Glyph& glyph = codePointForm && code > 0x7F ? pointGlyph(font, static_cast<char32_t>(code))
+                                                : font.glyphTable[static_cast<std::size_t>(code)];
     glyph = Glyph{xMin, xMax, yMin, yMax, {}};
     glyph.cells.resize(static_cast<std::size_t>(cellCount));
     for (std::uint16_t& cell : glyph.cells) cell = static_cast<std::uint16_t>(readNumberIn(reader, 0, 65535));

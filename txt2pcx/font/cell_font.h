@@ -7,6 +7,9 @@
 //   %  pitch               hPitch vPitch, 0..255 each
 //   #  glyph, numbered     code 0..255; xMin xMax yMin yMax, -90..90 each; then the
 //                          (xMax - xMin + 1) * (yMax - yMin + 1) cell codes, 0..65535, row yMin first
+//                          The code may be a code point, U+0000..U+10FFFF but no surrogate:
+//                          the glyph of that character in a UTF-8 text (U+0000..U+007F are
+//                          the codes 0..127).
 //   "  glyph, literal      the character itself and one ignored byte, then as for #
 //   '  pattern row         dots up to ' or a control byte: a blank is 0, anything else 1
 //                          (inverted with /i)
@@ -19,6 +22,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "font/code_point_table.h"
 
 // One row of dots in marker form: 2^n + the n dots, leftmost dot in bit n-1. 0 is no row.
 using PatternRow = std::uint32_t;
@@ -59,6 +64,10 @@ struct CellFont {
     // Every entry starts as an empty glyph (bounds 1, 0, 1, 0, no cells). A glyph that
     // a later record replaces is released: nothing refers to it any more.
     std::array<Glyph, 256> glyphTable;
+    // The glyphs of code points above U+007F, by drawn code - 256 (pointGlyphs[0] is
+    // the empty glyph of nothingDrawn), and which code point has which.
+    std::vector<Glyph> pointGlyphs = std::vector<Glyph>(1);
+    CodePointTable codePoints;
     std::vector<PatternSet> patternSetTable;
     std::vector<std::uint16_t> codeMap = std::vector<std::uint16_t>(codeMapSize, 0);
     FontExtent extent;
@@ -67,6 +76,10 @@ struct CellFont {
     std::uint32_t dotHeight = 0;  // 0..31
     PatternRow blankRow = 1;
 };
+
+inline const Glyph& glyphOf(const CellFont& font, DrawnCode code) {
+    return code < firstPointCode ? font.glyphTable[code] : font.pointGlyphs[code - firstPointCode];
+}
 
 // Reads the definition file and builds the font; any failure is a FatalError.
 void loadCellFont(const std::string& defFileName, bool invert, CellFont& font);
