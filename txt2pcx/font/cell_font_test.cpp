@@ -237,6 +237,36 @@ TEST(LoadCellFont, EndOfFileInsideARecordReadsZeros) {
     EXPECT_TRUE(marked.glyphTable[65].cells.empty());
 }
 
+// The glyphs of code points: "#U+" and hexadecimal digits, any case, where a code goes.
+TEST(LoadCellFont, GlyphsOfCodePoints) {
+    CellFont font;
+    ASSERT_EQ(load("#U+256D 0 1 -1 0 1 2 3 4  #u+10ffff 0 0 0 0 5  #U+e9 0 0 0 0 6  #U+41 0 0 0 0 7\r\n"
+                   "#U+256d 0 0 0 0 8  #U+2570 0 0 0 0 9  #U+80 0 0 0 0 10",
+                   font),
+              0);
+    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<std::uint16_t>{7}));  // U+0041 is code 65
+    EXPECT_TRUE(font.glyphTable[0xE9].cells.empty());                       // U+00E9 is no code
+    // Drawn codes 257 on in the order the code points first came; a later record
+    // replaces the glyph and keeps its code, and the extent keeps the earlier bounds.
+    const auto cellsOf = [&](char32_t codePoint) { return glyphOf(font, font.codePoints.find(codePoint)).cells; };
+    EXPECT_EQ(font.codePoints.find(0x256D), 257u);
+    EXPECT_EQ(cellsOf(0x256D), (std::vector<std::uint16_t>{8}));
+    EXPECT_EQ(font.extent.xMax, 1);
+    EXPECT_EQ(font.extent.yMin, -1);
+    EXPECT_EQ(font.codePoints.find(0x10FFFF), 258u);
+    EXPECT_EQ(cellsOf(0xE9), (std::vector<std::uint16_t>{6}));
+    EXPECT_EQ(cellsOf(0x2570), (std::vector<std::uint16_t>{9}));
+    EXPECT_EQ(cellsOf(0x80), (std::vector<std::uint16_t>{10}));
+    EXPECT_EQ(font.pointGlyphs.size(), 6u);  // the empty glyph of code 256, then five
+    EXPECT_EQ(font.codePoints.find(0x256E), 0u);
+    EXPECT_EQ(font.codePoints.find(0x41), 0u);
+    EXPECT_EQ(font.codePoints.find(0x1F600), 0u);
+    EXPECT_TRUE(glyphOf(font, nothingDrawn).cells.empty());
+    CellFont none;
+    ASSERT_EQ(load("#65 0 0 0 0 1", none), 0);
+    EXPECT_TRUE(none.codePoints.empty());
+}
+
 struct Refusal {
     std::string file;
     int code;
@@ -258,6 +288,14 @@ TEST(LoadCellFont, Refusals) {
         {fullTable + ">0", 201},
         {"'" + std::string(32, '*') + "'", 201},  // a 32-bit row holds 31 dots
         {"#65 0 0 0 0 12;", 106},
+        // Code points: beyond U+10FFFF or a surrogate is out of range, as a code above
+        // 255 is; a token that is no number is malformed; the form is only for a code.
+        {"#U+110000 0 0 0 0", 201}, {"#U+D800 0 0 0 0", 201}, {"#U+DFFF 0 0 0 0", 201},
+        {"#U+FFFFFFFF 0 0 0 0", 201}, {"#U+100000000 0 0 0 0", 106},
+        {"#U+ 0 0 0 0", 106},    {"#U+12G 0 0 0 0", 106}, {"#U-41 0 0 0 0", 106}, {"#-U+41 0 0 0 0", 106},
+        {"#U+$41 0 0 0 0", 106}, {"#U41 0 0 0 0", 106},  {"#65 U+0 0 0 0", 106}, {"% U+1 1", 106},
+        {"'*' > U+41 0", 106},
+        {"#U+110000 x 0 0 0", 201},  // the code decides before the bounds are read
     };
     // clang-format on
     for (const Refusal& r : refusals) {
