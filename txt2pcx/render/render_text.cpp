@@ -15,7 +15,7 @@ namespace {
 struct CellStamp {
     std::int8_t y = 0;
     std::int8_t x = 0;
-    std::uint16_t code = 0;
+    CellCode code = 0;
 };
 
 constexpr unsigned fewCells = 8;
@@ -36,7 +36,7 @@ std::vector<GlyphStamp> prepareStamps(const CellFont& font) {
         GlyphStamp& stamp = stamps[c];
         if (glyph.yMin > glyph.yMax || glyph.xMin > glyph.xMax) continue;
         unsigned nonZero = 0;
-        const std::uint16_t* code = glyph.cells.data();
+        const CellCode* code = glyph.cells.data();
         for (int y = glyph.yMin; y <= glyph.yMax; ++y) {
             for (int x = glyph.xMin; x <= glyph.xMax; ++x, ++code) {
                 if (*code == 0) continue;
@@ -60,14 +60,11 @@ struct LineStamper {
     const CellFont& font;
     const GlyphStamp* stamps;
     BandRing& ring;
-    std::uint16_t* const* rows;
+    CellCode* const* rows;
     int penColumn;
     int hPitch;
 
-    void add(const CellStamp& cell) {
-        std::uint16_t& sum = rows[cell.y][penColumn + cell.x];
-        sum = static_cast<std::uint16_t>(sum + cell.code);
-    }
+    void add(const CellStamp& cell) { rows[cell.y][penColumn + cell.x] += cell.code; }
     void stamp(DrawnCode c) {
         const GlyphStamp& s = stamps[c];
         if (s.kind == GlyphStamp::oneCell) {
