@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "pack/scanline_packer.h"
 #include "io/text_reader.h"
 
 namespace {
