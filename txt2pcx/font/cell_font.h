@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "font/code_point_table.h"
+#include "io/code_point_table.h"
 
 // A glyph's cell code, and a band row's cell sum: the codes that cover a cell, added
 // modulo 2^32. Codes are 0..cellCodeLimit.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "io/io_result.h"
-#include "font/code_point_table.h"
+#include "io/code_point_table.h"
 #include "platform/file.h"
 #include "io/unicode_drawing.h"
 #include "platform/error_codes.h"
@@ -110,7 +110,7 @@ struct TextReader {
     // Decides the reading from what the first pass saw; returns the widest line's columns.
     std::uint64_t settleReading(const ColumnCounts& widest);
     // The next code of the line, one column; false at its end (nothing is consumed then).
-    // A code of 256 or more is one of ownCodes (font/code_point_table.h).
+    // A code of 256 or more is one of ownCodes (io/code_point_table.h).
     bool nextCharInLine(DrawnCode& code) {
         // The common character: a byte handed on as it is, from the buffer (no failure can
         // be pending: every read is checked). A UTF-8 character below 128 goes this way

@@ -1,5 +1,5 @@
 // The code point table: pages added as the definition file's records come.
-#include "font/code_point_table.h"
+#include "io/code_point_table.h"
 
 void CodePointTable::set(char32_t codePoint, DrawnCode code) {
     if (pageOf.empty()) {
