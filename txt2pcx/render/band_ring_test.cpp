@@ -45,6 +45,14 @@ void addGlyph(CellFont& font, char c, int xMin, int xMax, int yMin, int yMax, st
     e.yMax = std::max<std::int8_t>(e.yMax, glyph.yMax);
 }
 
+// Gives a code point a glyph of its own, as a #U+ record does.
+void addPointGlyph(CellFont& font, char32_t codePoint, int xMax, std::vector<CellCode> cells) {
+    const auto code = static_cast<DrawnCode>(firstPointCode + font.pointGlyphs.size());
+    font.pointGlyphs.push_back(Glyph{0, static_cast<std::int8_t>(xMax), 0, 0, std::move(cells)});
+    font.codePoints.set(codePoint, code);
+    font.extent.xMax = std::max<std::int8_t>(font.extent.xMax, static_cast<std::int8_t>(xMax));
+}
+
 Rows sumsOf(const std::vector<std::vector<std::uint8_t>>& lines) {
     Rows rows;
     for (const auto& line : lines) {
@@ -136,6 +144,24 @@ struct RenderCase {
     std::string text;
     Rows expected;
 };
+
+TEST(RenderText, GlyphsOfCodePointsBeforeTheirStandIns) {
+    CellFont font = sumFont(1, 1);
+    addGlyph(font, 'a', 0, 0, 0, 0, {1});
+    addGlyph(font, '\xDA', 0, 0, 0, 0, {2});  // ┌, which stands in for ╭ without its own
+    addGlyph(font, '\xBF', 0, 0, 0, 0, {3});  // ┐, for ╮
+    addGlyph(font, '?', 0, 0, 0, 0, {4});
+    addPointGlyph(font, 0x256D, 1, {10, 20});
+    addPointGlyph(font, 0x4E2D, 1, {11, 12});
+    addPointGlyph(font, 0xE9, 0, {13});
+    // ╭ adds 20 into the 'a' after it; 中 covers its two columns; e U+0301 is é; ╮ has no
+    // glyph of its own and 😀 no stand-in.
+    const RenderResult result = render(font,
+                                       "\u256Da\u4E2D\u256E"
+                                       "e\u0301\U0001F600a\n");
+    EXPECT_EQ(result.geometry.textColumns, 9u);
+    EXPECT_EQ(result.rows, (Rows{{10, 21, 11, 12, 3, 13, 4, 4, 1, 0}}));
+}
 
 TEST(RenderText, PitchesOverlapsAndWraps) {
     // 'a' and 'b' are one cell wide and one tall; 't' is one wide and three tall (rows
@@ -235,7 +261,11 @@ TEST(RenderText, EveryBufferSizeGivesTheRowsOfTheWholeBuffer) {
     addGlyph(font, '\t', 0, 0, 0, 0, {7});         // a tab drawn as itself
     addGlyph(font, '\n', 0, 0, 0, 0, {9});         // a lone LF drawn as itself
     std::vector<CellCode> big(81, 1);
-    addGlyph(font, 'B', -4, 4, -4, 4, big);  // every cell of 9 x 9
+    addGlyph(font, 'B', -4, 4, -4, 4, big);    // every cell of 9 x 9
+    addPointGlyph(font, 0x256D, 1, {10, 1});   // ╭, and 1 into the cell on its right
+    addPointGlyph(font, 0x4E2D, 1, {11, 12});  // 中 over its two columns
+    addPointGlyph(font, 0xE9, 0, {13});        // é, precomposed or e U+0301
+    addPointGlyph(font, 0x1F600, 1, {14, 15});
     const std::vector<std::string> texts = {
         "ab\tgo\r\nbt\nza\r\r\nabeB\r\n\x82\xC4tt",  // CR lines: tab and LF drawn as they are
         "ab\tgo\nbt\rza\r\n\nab\teBgo\n",            // LF lines: tabs to stops, CR ends a line
@@ -243,6 +273,12 @@ TEST(RenderText, EveryBufferSizeGivesTheRowsOfTheWholeBuffer) {
         "e\xCC\x81o\tt\r\nB\xC3\xA9ge\xCC\x81\r\n",  // UTF-8: a line, marks, a tab
         "abgo\r\nbt\x1a"
         "abc\r\n",  // the end mark in the middle
+        // Glyphs of code points: 2, 3 and 4 bytes, composed, wide, beside plain runs.
+        "a\xE2\x95\xAD"
+        "ab\xE4\xB8\xAD"
+        "e\xCC\x81"
+        "b\xC3\xA9\xF0\x9F\x98\x80"
+        "a\n\xE2\x95\xAD\xE2\x95\xAE\xE4\xB8\xAD\n",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(testing::PrintToString(text));
