@@ -5,6 +5,7 @@
 #   share/man/man1, man5                                        (man/CMakeLists.txt)
 #   share/txt2pcx/integrations/                                 pandoc, Sphinx, Markdown (integrations/)
 #   bin/txt2pcx-mkdef, share/txt2pcx/mkdef/                     the definition file generator
+#   bin/txt2pcx-explain                                         how a text's characters are drawn
 #   share/doc/txt2pcx/                                          copyright, changelog, font licence
 #   share/lintian/overrides/txt2pcx                             deliberate departures, with reasons
 #   prerm                                                       removes Python's byte code
@@ -21,6 +22,14 @@ get_filename_component(MKDEF_SCRIPT_NAME ${MKDEF_SCRIPT} NAME)
 install(PROGRAMS ${MKDEF_SCRIPT} DESTINATION share/txt2pcx/mkdef)
 configure_file(${PACKAGE_FILES}/txt2pcx-mkdef.in ${PACKAGE_BUILD}/txt2pcx-mkdef @ONLY)
 install(PROGRAMS ${PACKAGE_BUILD}/txt2pcx-mkdef DESTINATION bin)
+
+# txt2pcx-explain is Python as well, and asks the table of stand-ins beside it.
+set(EXPLAIN_SCRIPT ${PROJECT_SOURCE_DIR}/tools/explain_text.py)
+get_filename_component(EXPLAIN_SCRIPT_NAME ${EXPLAIN_SCRIPT} NAME)
+install(PROGRAMS ${EXPLAIN_SCRIPT} DESTINATION share/txt2pcx/mkdef)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/make_unicode_table.py DESTINATION share/txt2pcx/mkdef)
+configure_file(${PACKAGE_FILES}/txt2pcx-explain.in ${PACKAGE_BUILD}/txt2pcx-explain @ONLY)
+install(PROGRAMS ${PACKAGE_BUILD}/txt2pcx-explain DESTINATION bin)
 
 # Documents: the copyright file names every licence, the fonts' included; a native
 # package's changelog is changelog.gz.

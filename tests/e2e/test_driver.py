@@ -215,7 +215,7 @@ class SizeReport(unittest.TestCase):
             (b"% 1 1 '*' > 0", b"x" * 65535, 0, None, None),
             (b"#65 0 0 0 x", b"A", 106, None, None),
             (b"#65 0 0 0 99", b"A", 201, range_error, None),
-            (b"#65 0 0 0 0 65536", b"A", 201, range_error, None),
+            (b"#65 0 0 0 0 16777216", b"A", 201, range_error, None),
         ]
         for font, text, status, line, hint in rows:
             with self.subTest(font=font, length=len(text)):

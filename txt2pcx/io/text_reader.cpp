@@ -158,16 +158,29 @@ int digitValue(std::uint8_t c, bool hex) {
     return -1;
 }
 
-// Converts a stored token of 1 to 32 bytes; false when it is malformed.
-bool convertToken(const std::uint8_t* token, std::size_t length, std::int32_t& result) {
+// Converts a stored token of 1 to 32 bytes; false when it is malformed. With codePoint
+// not null a token "U+" (or "u+") and hexadecimal digits is a code point as well, and
+// *codePoint tells which form the token had.
+bool convertToken(const std::uint8_t* token, std::size_t length, std::int32_t& result, bool* codePoint) {
     std::size_t i = 0;
     bool negative = false;
-    if (token[0] == '+' || token[0] == '-') {
+    bool hex = false;
+    if (codePoint != nullptr) {
+        *codePoint = length >= 2 && (token[0] == 'U' || token[0] == 'u') && token[1] == '+';
+        if (*codePoint) {
+            i = 2;
+            hex = true;
+            if (i == length) return false;
+        }
+    }
+    if (!hex && (token[0] == '+' || token[0] == '-')) {
         negative = token[0] == '-';
         if (++i == length) return false;
     }
-    const bool hex = token[i] == '$';
-    if (hex && ++i == length) return false;
+    if (!hex && token[i] == '$') {
+        hex = true;
+        if (++i == length) return false;
+    }
     std::uint32_t value = 0;
     const std::size_t firstDigit = i;
     for (; i < length; ++i) {
@@ -190,7 +203,8 @@ bool convertToken(const std::uint8_t* token, std::size_t length, std::int32_t& r
 
 }  // namespace
 
-std::int32_t TextReader::readNumber() {
+std::int32_t TextReader::readNumber(bool* codePoint) {
+    if (codePoint != nullptr) *codePoint = false;
     if (!readable()) return 0;
     int next = fetch();
     while (next != physicalEnd && next != endMark && next <= ' ') {
@@ -207,7 +221,8 @@ std::int32_t TextReader::readNumber() {
     }
     if (length == 0) return 0;
     std::int32_t result = 0;
-    if (!convertToken(token, length, result)) {
+    if (!convertToken(token, length, result, codePoint)) {
+        if (codePoint != nullptr) *codePoint = false;
         if (ioResult == 0) ioResult = invalidNumericFormat;
         return 0;
     }
@@ -223,6 +238,7 @@ void TextReader::openText() {
     utf8CanWin = true;
     fileBytes = UINT64_MAX;
     plain = noPlainBytes;
+    ownCodes = nullptr;
     startLine();
     open();
     checkIoResult();
@@ -379,7 +395,7 @@ bool TextReader::decodeUtf8(char32_t& codePoint, std::uint32_t& consumed) {
     return true;
 }
 
-bool TextReader::nextCharInLineSlowly(std::uint8_t& code) {
+bool TextReader::nextCharInLineSlowly(DrawnCode& code) {
     if (repeatCount > 0) {
         --repeatCount;
         ++column;
@@ -392,13 +408,13 @@ bool TextReader::nextCharInLineSlowly(std::uint8_t& code) {
 }
 
 // A tab goes to the next column that is a multiple of 8: one blank now, the rest owed.
-void TextReader::startTab(std::uint8_t& code) {
+void TextReader::startTab(DrawnCode& code) {
     owe(' ', static_cast<unsigned>(tabStop - 1 - column % tabStop));
     ++column;
     code = ' ';
 }
 
-bool TextReader::nextCodeOfBytes(std::uint8_t& code) {
+bool TextReader::nextCodeOfBytes(DrawnCode& code) {
     if (!readable()) return false;
     const int next = fetch();
     if (endsLine(next)) return false;
@@ -412,7 +428,7 @@ bool TextReader::nextCodeOfBytes(std::uint8_t& code) {
     return true;
 }
 
-bool TextReader::nextCodeOfUtf8(std::uint8_t& code) {
+bool TextReader::nextCodeOfUtf8(DrawnCode& code) {
     if (!readable()) return false;
     for (;;) {
         char32_t character;
@@ -441,6 +457,15 @@ bool TextReader::nextCodeOfUtf8(std::uint8_t& code) {
             return true;
         }
         const Drawing drawing = drawingOf(character);
+        // A character that takes columns and has a glyph of its own draws it, in the
+        // first of two columns for a wide one; the marks after it draw nothing.
+        const DrawnCode own = ownCodeOf(character);
+        if (own != 0 && columnsOf(drawing.kind) != 0) {
+            code = own;
+            if (columnsOf(drawing.kind) == 2) owe(nothingDrawn, 1);
+            ++column;
+            return true;
+        }
         switch (drawing.kind) {
         case unicode_drawing::oneCode: code = composeFollowingMarks(character, drawing.code); break;
         case unicode_drawing::codeAndBlank:
@@ -463,9 +488,10 @@ bool TextReader::nextCodeOfUtf8(std::uint8_t& code) {
 }
 
 // A character drawn as one code takes in the marks after it while they compose into a
-// character of code page 437: e U+0301 is é. The first mark that does not compose is
-// consumed and draws nothing; a character that is no mark waits in the lookahead.
-std::uint8_t TextReader::composeFollowingMarks(char32_t character, std::uint8_t code) {
+// character of code page 437: e U+0301 is é, drawn by the file's own glyph of é where it
+// has one. The first mark that does not compose is consumed and draws nothing; a
+// character that is no mark waits in the lookahead.
+DrawnCode TextReader::composeFollowingMarks(char32_t character, DrawnCode code) {
     for (;;) {
         const int next = fetch();
         if (next < unicode_drawing::lowestMarkLeadByte) return code;  // the physical end too
@@ -480,6 +506,7 @@ std::uint8_t TextReader::composeFollowingMarks(char32_t character, std::uint8_t 
         const unicode_drawing::Composition* composed = compositionOf(character, following);
         if (composed == nullptr) return code;
         character = composed->composed;
-        code = composed->code;
+        const DrawnCode own = ownCodeOf(character);
+        code = own != 0 ? own : composed->code;
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/io_result.h"
+#include "io/code_point_table.h"
 #include "platform/file.h"
 #include "io/unicode_drawing.h"
 #include "platform/error_codes.h"
@@ -77,10 +78,13 @@ struct TextReader {
     // Bytes that nextCharInLine hands on as they are, one column each (the tables in
     // text_reader.cpp); settleReading picks the one of the text's reading.
     const std::uint8_t* plain = noPlainBytes;
+    // The characters of a UTF-8 text that the definition file draws by their code
+    // points (set for the second pass); none while it is null, never empty.
+    const CodePointTable* ownCodes = nullptr;
 
     // What nextCharInLine still owes of the line it is in.
-    std::uint64_t column = 0;     // codes delivered since the line began
-    std::uint8_t repeatCode = 0;  // owed: repeatCount more of repeatCode
+    std::uint64_t column = 0;  // codes delivered since the line began
+    DrawnCode repeatCode = 0;  // owed: repeatCount more of repeatCode
     std::uint8_t repeatCount = 0;
     bool hasLookahead = false;  // a character read past the one drawn
     char32_t lookahead = 0;
@@ -116,7 +120,10 @@ struct TextReader {
         return endsLine(fetch());
     }
     void skipLine();
-    std::int32_t readNumber();
+    // With codePoint not null, "U+" and hexadecimal digits is read as well, and
+    // *codePoint says whether the number had that form (it is false when no number is
+    // there or the token is malformed).
+    std::int32_t readNumber(bool* codePoint = nullptr);
 
     // The text to draw, read the same way by both passes. Every operation tests ioResult
     // itself.
@@ -135,7 +142,8 @@ struct TextReader {
     // The count of the settled reading.
     std::uint64_t inReading(const ColumnCounts& counts) const;
     // The next code of the line, one column; false at its end (nothing is consumed then).
-    bool nextCharInLine(std::uint8_t& code) {
+    // A code of 256 or more is one of ownCodes (io/code_point_table.h).
+    bool nextCharInLine(DrawnCode& code) {
         // The common character: a byte handed on as it is, from the buffer (no failure can
         // be pending: every read is checked). A UTF-8 character below 128 goes this way
         // only when the byte after it is in the buffer and can begin no mark.
@@ -207,14 +215,16 @@ struct TextReader {
 
     // plain[] entries other than 0 (a byte that does not stand for itself).
     static constexpr std::uint8_t plainByte = 1, plainBeforeNoMark = 2;
-    bool nextCharInLineSlowly(std::uint8_t& code);
-    bool nextCodeOfBytes(std::uint8_t& code);
-    bool nextCodeOfUtf8(std::uint8_t& code);
-    std::uint8_t composeFollowingMarks(char32_t character, std::uint8_t code);
+    bool nextCharInLineSlowly(DrawnCode& code);
+    bool nextCodeOfBytes(DrawnCode& code);
+    bool nextCodeOfUtf8(DrawnCode& code);
+    DrawnCode composeFollowingMarks(char32_t character, DrawnCode code);
+    // The file's own code for the character, or 0.
+    DrawnCode ownCodeOf(char32_t character) const { return ownCodes != nullptr ? ownCodes->find(character) : 0; }
     bool decodeUtf8(char32_t& codePoint, std::uint32_t& consumed);
     void startLine();
-    void startTab(std::uint8_t& code);
-    void owe(std::uint8_t code, unsigned count) {
+    void startTab(DrawnCode& code);
+    void owe(DrawnCode code, unsigned count) {
         repeatCode = code;
         repeatCount = static_cast<std::uint8_t>(count);
     }

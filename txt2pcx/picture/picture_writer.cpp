@@ -66,8 +66,7 @@ void openPicture(PictureWriter& picture, const std::string& pictureName, const s
     }
 }
 
-void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uint16_t* row,
-                  std::uint32_t stampedCells) {
+void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const CellCode* row, std::uint32_t stampedCells) {
     switch (picture.format) {
     case PictureFormat::pcx: packer.packBandRow(row, stampedCells, picture.pcx); return;
     case PictureFormat::png: packer.packBandRow(row, stampedCells, picture.png); return;

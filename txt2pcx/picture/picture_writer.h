@@ -55,5 +55,5 @@ void openPicture(PictureWriter& picture, const std::string& pictureName, const s
                  const ImageDescription& image);
 // The band row's dotHeight scanlines, packed for the picture's writer. Only its cells
 // 1..stampedCells may hold sums other than 0.
-void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uint16_t* row, std::uint32_t stampedCells);
+void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const CellCode* row, std::uint32_t stampedCells);
 void closePicture(PictureWriter& picture);
