@@ -269,6 +269,8 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
     text.openText();
     copyUnlessRegular(text);  // a pipe could not be read a second time
     checkIoResult();
+    // The file's own glyphs of code points: what they draw is no '?' to warn about.
+    text.ownCodes = txt2pcx.font.codePoints.empty() ? nullptr : &txt2pcx.font.codePoints;
 
     measureText(text, txt2pcx.geometry);
     computeCanvasGeometry(txt2pcx.font, txt2pcx.geometry);

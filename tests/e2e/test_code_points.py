@@ -67,7 +67,10 @@ class CodePoints(unittest.TestCase):
         source = write(os.path.join(self.folder, "t%d.txt" % self.count), text)
         target = os.path.join(self.folder, "t%d%s" % (self.count, extension))
         status, out, err = run(TXT2PCX, source, target, self.fonts[font])
-        self.assertEqual((status, err), (0, b""), out)
+        self.assertEqual(status, 0, out)
+        # The only line on standard error: the warning of characters drawn as ?.
+        for line in err.splitlines():
+            self.assertRegex(line, rb"^txt2pcx: .*: warning: \d+ characters? ha(s|ve) no drawing")
         with Image.open(target) as image:
             picture = image.convert("L")
         width, height = picture.size

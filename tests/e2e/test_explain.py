@@ -33,12 +33,17 @@ class Explain(unittest.TestCase):
         self.folder = scratch(self)
         self.count = 0
 
-    def picture(self, text, definition):
+    def picture(self, text, definition, unknown=False):
+        """(report, picture); unknown: the program warns of a character drawn as ?."""
         self.count += 1
         source = write(os.path.join(self.folder, "p%d.txt" % self.count), text)
         target = os.path.join(self.folder, "p%d.pcx" % self.count)
         status, out, err = run(TXT2PCX, source, target, definition)
-        self.assertEqual((status, err), (0, b""), out)
+        self.assertEqual(status, 0, out)
+        if unknown:
+            self.assertIn(b": warning: 1 character has no drawing and is drawn as ?", err)
+        else:
+            self.assertEqual(err, b"", out)
         return out, read(target)
 
     def test_the_list(self):
@@ -88,7 +93,8 @@ class Explain(unittest.TestCase):
                     continue
                 with self.subTest(definition=os.path.basename(definition), character=character, what=what):
                     # Alone after a character that is UTF-8 and draws nothing in both files.
-                    drawn = self.picture(("\u200b" + character + "\n").encode(), definition)
+                    drawn = self.picture(("\u200b" + character + "\n").encode(), definition,
+                                         unknown=what.startswith("?"))
                     if what.startswith("stand-in "):
                         code = int(what.split("(code ")[1].split(")")[0])
                         blank = b" " if "and a blank" in what else b""

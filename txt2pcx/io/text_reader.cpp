@@ -295,7 +295,8 @@ ColumnCounts TextReader::measureLine() {
                 if (decodeUtf8(codePoint, bytes)) {
                     ++notes.wellFormedSequences;
                     const Drawing drawing = drawingOf(codePoint);
-                    if (drawsUnknown(drawing) && notes.unknownCharacters++ == 0) {
+                    if (drawsUnknown(drawing) && (ownCodes == nullptr || ownCodes->find(codePoint) == 0) &&
+                        notes.unknownCharacters++ == 0) {
                         notes.firstUnknownCharacter = codePoint;
                         notes.firstUnknown = TextPlace{notes.line, utf8 + 1};
                     }
