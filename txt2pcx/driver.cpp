@@ -83,7 +83,22 @@ bool readOptionalParameters(const std::vector<std::string>& parameters) {
     return true;
 }
 
-int run(const std::vector<std::string>& parameters, const char* argv0) {
+// The definition file's font: loaded, or the one the host kept from an earlier run.
+const CellFont& definitionFont(Txt2pcxHost* host) {
+    if (host == nullptr) {
+        loadCellFont(txt2pcx.defFileName, txt2pcx.invert, txt2pcx.font);
+        return txt2pcx.font;
+    }
+    const std::string key = platform::fullPath(txt2pcx.defFileName) + (txt2pcx.invert ? " /i" : "");
+    auto kept = host->keptFonts.find(key);
+    if (kept == host->keptFonts.end()) {
+        loadCellFont(txt2pcx.defFileName, txt2pcx.invert, txt2pcx.font);
+        kept = host->keptFonts.emplace(key, std::move(txt2pcx.font)).first;
+    }
+    return kept->second;
+}
+
+int run(const std::vector<std::string>& parameters, const char* argv0, Txt2pcxHost* host) {
     txt2pcx.startDir = platform::noteStartDirectory();
     ProgramNames names = deriveProgramNames(platform::ownPath(argv0), platform::directorySeparators);
     txt2pcx.programName = std::move(names.programName);
@@ -115,7 +130,7 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
 
     // A relative definition file is looked up in the program's directory.
     currentFileName = &txt2pcx.defFileName;
-    loadCellFont(txt2pcx.defFileName, txt2pcx.invert, txt2pcx.font);
+    const CellFont& font = definitionFont(host);
     txt2pcx.defFilePath = platform::fullPath(txt2pcx.defFileName);
 
     currentFileName = &txt2pcx.startDir;
@@ -131,14 +146,15 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     checkIoResult();
 
     measureText(text, txt2pcx.geometry);
-    computeCanvasGeometry(txt2pcx.font, txt2pcx.geometry);
-    printSizeReport(txt2pcx.geometry, txt2pcx.font);
-    txt2pcx.image = describeImage(txt2pcx.geometry, txt2pcx.font);
+    computeCanvasGeometry(font, txt2pcx.geometry);
+    if (host != nullptr) host->geometry = txt2pcx.geometry;
+    printSizeReport(txt2pcx.geometry, font);
+    txt2pcx.image = describeImage(txt2pcx.geometry, font);
     checkPictureSize(txt2pcx.picture.format, txt2pcx.image);
 
     // The drawing pass: band ring, join table, picture file, second pass.
-    createBandRing(txt2pcx.ring, txt2pcx.geometry.widthCells, txt2pcx.font.extent);
-    txt2pcx.joinTable.build(txt2pcx.font.dotWidth);
+    createBandRing(txt2pcx.ring, txt2pcx.geometry.widthCells, font.extent);
+    txt2pcx.joinTable.build(font.dotWidth);
     text.rewind();
     checkIoResult();
 
@@ -149,13 +165,13 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
         platform::sameFile(txt2pcx.pictureFileName, txt2pcx.defFilePath))
         raiseFatalError(fileAccessDenied);
     openPicture(txt2pcx.picture, txt2pcx.pictureFileName, txt2pcx.textFileName, txt2pcx.image);
-    txt2pcx.packer.setUp(txt2pcx.font, txt2pcx.joinTable, txt2pcx.geometry.widthCells, txt2pcx.geometry.widthDots);
+    txt2pcx.packer.setUp(font, txt2pcx.joinTable, txt2pcx.geometry.widthCells, txt2pcx.geometry.widthDots);
 
     // A picture with no dots (cells 0 dots wide or high) is its header alone: every
     // scanline would be empty, so the stamping and packing, seconds on a wide canvas,
     // are left out. (A PNG of no dots was refused after the size report.)
     if (txt2pcx.geometry.widthDots != 0 && txt2pcx.geometry.heightDots != 0)
-        renderText(text, txt2pcx.geometry, txt2pcx.font, txt2pcx.ring, txt2pcx.packer, txt2pcx.picture);
+        renderText(text, txt2pcx.geometry, font, txt2pcx.ring, txt2pcx.packer, txt2pcx.picture);
     closeAndRelease(text);
     closePicture(txt2pcx.picture);
     return 0;
@@ -163,14 +179,15 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
 
 }  // namespace
 
-int runTxt2pcx(int argc, char** argv) {
+int runTxt2pcx(int argc, char** argv, Txt2pcxHost* host) {
     currentFileName = nullptr;
     ioResult = 0;
     txt2pcx = Txt2pcxState{};
     platform::installInterruptHandling();
     const std::vector<std::string> parameters = platform::commandParameters(argc, argv);
     try {
-        return run(parameters, argc > 0 ? argv[0] : nullptr);
+        if (host != nullptr) host->geometry = CanvasGeometry{};
+        return run(parameters, argc > 0 ? argv[0] : nullptr, host);
     } catch (const FatalError& error) {
         return reportFatalError(error.code);
     } catch (const std::bad_alloc&) {
