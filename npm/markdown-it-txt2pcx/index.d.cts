@@ -1,5 +1,5 @@
 declare namespace markdownItTxt2pcx {
-  interface Options {
+  export interface Options {
     /** Inline SVG (true, the default) or an <img> with the SVG as a data URI. */
     inline?: boolean;
     /** The definition file when a fence names none: a shipped file's name or a path with a '/'. */
