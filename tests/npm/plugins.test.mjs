@@ -116,6 +116,6 @@ test("a unified pipeline: figures, labels, the refused block and its vfile messa
                  `txt2pcx diagram "${refused.text.split("\n")[0]}" not drawn: Internal error: Range check error.`);
     assert.equal(message.file, "docs/site.md");
     // The fence's line: the one before the diagram's first.
-    assert.equal(message.line, page.split("\n").findIndex(line => line.startsWith("Too wide")));
+    assert.equal(message.line, page.split("\n").findIndex(line => line.startsWith("Too wide =")));
   }
 });
