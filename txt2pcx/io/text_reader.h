@@ -166,8 +166,8 @@ struct TextReader {
         if (consumed == '\n') lineEnds = LineEnds::lf;
     }
 
-    // plain[] entries.
-    static constexpr std::uint8_t notPlain = 0, plainByte = 1, plainBeforeNoMark = 2;
+    // plain[] entries other than 0 (a byte that does not stand for itself).
+    static constexpr std::uint8_t plainByte = 1, plainBeforeNoMark = 2;
     bool nextCharInLineSlowly(std::uint8_t& code);
     bool nextCodeOfBytes(std::uint8_t& code);
     bool nextCodeOfUtf8(std::uint8_t& code);
