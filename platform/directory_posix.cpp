@@ -31,6 +31,9 @@ int startDirectoryError = 0;  // why there is no descriptor
 }  // namespace
 
 std::string noteStartDirectory() {
+    // A process that runs the program again (the library in web/) notes it again: the
+    // descriptor of the run before is given back first.
+    if (startDirectory >= 0) ::close(startDirectory);
     // O_PATH: a directory the run may search but not read can be noted too.
     do startDirectory = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     while (startDirectory < 0 && errno == EINTR);
