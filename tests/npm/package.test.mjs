@@ -159,6 +159,10 @@ test("a thousand renders leave memory and the library's files flat", () => {
     const before = process.memoryUsage().rss;
     rounds(1000);
     const after = process.memoryUsage().rss;
+    // The in-memory file system has 4096 descriptors: a file left open by each run
+    // would use them up here.
+    const small = "+--+\\r\\n|ab|\\r\\n+--+\\r\\n";
+    for (let i = 0; i < 5000; ++i) render(small, { format: "svg" });
     console.log(JSON.stringify({ grown: after - before }));
   `);
   assert.equal(run.status, 0, run.stderr);
