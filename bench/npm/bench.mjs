@@ -51,20 +51,22 @@ console.log(`render (median of the per-diagram medians): ${fixed(median(renders)
             `${fixed(median(spawns), 3)} ms; ratio ${fixed(median(renders) / median(spawns), 3)}`);
 
 // 2. markdown-it on a document of 500 diagrams: alone, with the plugin (a fresh cache
-// each time), and with every diagram cached. Medians of 5.
+// each time), and with every diagram cached. Medians of 9.
 const texts = diagrams.map(bytes => bytes.toString("utf8").replace(/\r\n/g, "\n").replace(/```/g, "'''"));
 const fences = [];
 for (let i = 0; i < 500; ++i) fences.push(`## Diagram ${i}\n\nSome words about it.\n\n\`\`\`txt2pcx\n${texts[i % texts.length]}${i >= texts.length ? `[${i}]\n` : ""}\`\`\`\n`);
 const document = fences.join("\n");
 const plain = new MarkdownIt();
-const alone = median([0, 1, 2, 3, 4].map(() => time(() => plain.render(document))));
-const fresh = median([0, 1, 2, 3, 4].map(() => {
+const nine = [...Array(9).keys()];
+for (let i = 0; i < 5; ++i) plain.render(document);  // markdown-it's own code warmed up first
+const alone = median(nine.map(() => time(() => plain.render(document))));
+const fresh = median(nine.map(() => {
   const md = new MarkdownIt().use(markdownItTxt2pcx, { warn() {} });
   return time(() => md.render(document, {}));
 }));
 const cachedMd = new MarkdownIt().use(markdownItTxt2pcx, { warn() {} });
 cachedMd.render(document, {});
-const cached = median([0, 1, 2, 3, 4].map(() => time(() => cachedMd.render(document, {}))));
+const cached = median(nine.map(() => time(() => cachedMd.render(document, {}))));
 console.log(`markdown-it, 500 diagrams: alone ${fixed(alone)} ms; with the plugin ${fixed(fresh)} ms ` +
             `(ratio ${fixed(fresh / alone)}); every diagram cached ${fixed(cached)} ms (ratio ${fixed(cached / alone)})`);
 
