@@ -28,7 +28,10 @@ function svgToHast(svg) {
       stack.pop();
     } else {
       const properties = {};
-      for (const [, name, value] of attributeText.matchAll(/([\w:-]+)="([^"]*)"/g)) properties[name] = decode(value);
+      // hast names properties as property-information does: shape-rendering is
+      // shapeRendering; viewBox, xmlns and the one-word names stay as they are.
+      for (const [, name, value] of attributeText.matchAll(/([\w:-]+)="([^"]*)"/g))
+        properties[name.replace(/-([a-z])/g, (_, letter) => letter.toUpperCase())] = decode(value);
       const element = { type: "element", tagName: tag, properties, children: [] };
       parent.children.push(element);
       if (!selfClosing) stack.push(element);
