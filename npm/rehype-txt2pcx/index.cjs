@@ -9,7 +9,9 @@
 // property). A block becomes <figure class="txt2pcx"> with the picture: inline SVG by
 // default, role="img" and aria-label; <img> with alt for format=png, or for SVG with
 // inline: false. A diagram the program refuses stays a code block, with a vfile
-// message (file.message) naming the diagram's first line.
+// message (file.message) naming the diagram's first line, and a warning naming the file
+// too, to options.warn (console.warn by default; false for the vfile message alone):
+// some hosts (Docusaurus) let vfile messages pass unseen.
 const fence = require("./fence.cjs");
 
 // Our own SVG as hast: elements, attributes and text, as the SVG writer writes them.
@@ -56,6 +58,7 @@ function rehypeTxt2pcx(options = {}) {
   const inline = options.inline ?? true;
   const defaults = { def: options.def, format: options.format };
   const cache = options.cache ?? new Map();
+  const warn = options.warn ?? (message => console.warn(message));
   return (tree, file) => {
     const visit = node => {
       for (let i = 0; i < (node.children?.length ?? 0); ++i) {
@@ -86,10 +89,12 @@ function rehypeTxt2pcx(options = {}) {
           };
         } catch (error) {
           if (!(error instanceof fence.Refused)) throw error;
+          const reason = fence.warningText(text, error.message);
           if (file && typeof file.message === "function") {
-            const message = file.message(fence.warningText(text, error.message), child);
+            const message = file.message(reason, child);
             message.source = "rehype-txt2pcx";
           }
+          if (warn) warn(`${file?.path ?? "(Markdown text)"}: ${reason}`);
         }
       }
     };

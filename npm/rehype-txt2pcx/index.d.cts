@@ -8,6 +8,8 @@ declare namespace rehypeTxt2pcx {
     format?: "svg" | "png";
     /** The drawn figures by what makes them; one Map per use() by default. */
     cache?: Map<string, unknown>;
+    /** Where warnings go besides the vfile's messages; console.warn by default, false for none. */
+    warn?: ((message: string) => void) | false;
   }
   const _default: typeof rehypeTxt2pcx;
   export { _default as default };

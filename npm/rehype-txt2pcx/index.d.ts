@@ -7,6 +7,8 @@ export interface Options {
   format?: "svg" | "png";
   /** The drawn figures by what makes them; one Map per use() by default. */
   cache?: Map<string, unknown>;
+  /** Where warnings go besides the vfile's messages; console.warn by default, false for none. */
+  warn?: ((message: string) => void) | false;
 }
 /** The plugin, for unified().use(rehypeTxt2pcx, options). */
 declare function rehypeTxt2pcx(options?: Options): (tree: any, file: any) => void;

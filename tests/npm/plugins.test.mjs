@@ -107,7 +107,9 @@ test("markdown-it: pandoc's braced attributes, img for SVG, and refused attribut
 
 test("a unified pipeline: figures, labels, the refused block and its vfile message", async () => {
   for (const plugin of [plugins["rehype-txt2pcx"].esm.default, plugins["rehype-txt2pcx"].cjs]) {
-    const file = await unified().use(remarkParse).use(remarkRehype).use(plugin).use(rehypeStringify)
+    const warnings = [];
+    const file = await unified().use(remarkParse).use(remarkRehype)
+      .use(plugin, { warn: message => warnings.push(message) }).use(rehypeStringify)
       .process({ path: "docs/site.md", value: page });
     checkFigures(String(file), "unified");
     assert.equal(file.messages.length, 1);
@@ -115,6 +117,7 @@ test("a unified pipeline: figures, labels, the refused block and its vfile messa
     assert.equal(message.reason,
                  `txt2pcx diagram "${refused.text.split("\n")[0]}" not drawn: Internal error: Range check error.`);
     assert.equal(message.file, "docs/site.md");
+    assert.deepEqual(warnings, [`docs/site.md: ${message.reason}`]);
     // The fence's line: the one before the diagram's first.
     assert.equal(message.line, page.split("\n").findIndex(line => line.startsWith("Too wide =")));
   }

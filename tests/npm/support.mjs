@@ -29,8 +29,15 @@ export function scratchFolder() {
 
 // A project with the packages installed from the tarballs as a user installs them, with
 // no registry: npm install --offline of the packed files. Returns its folder.
-export function installProject(packages = ["txt2pcx", "markdown-it-txt2pcx", "rehype-txt2pcx"]) {
-  const folder = scratchFolder();
+// With nearTools, the project lies inside tests/npm, so that what a tool installed
+// there loads for the project's files (Docusaurus: React, its themes) is found from them.
+export function installProject(packages = ["txt2pcx", "markdown-it-txt2pcx", "rehype-txt2pcx"], { nearTools = false } = {}) {
+  let folder = scratchFolder();
+  if (nearTools) {
+    fs.mkdirSync(path.join(here, ".scratch"), { recursive: true });
+    folder = fs.mkdtempSync(path.join(here, ".scratch", "run-"));
+    process.on("exit", () => fs.rmSync(folder, { recursive: true, force: true }));
+  }
   fs.writeFileSync(path.join(folder, "package.json"), JSON.stringify({ name: "consumer", private: true }));
   execFileSync("npm", ["install", "--offline", "--no-audit", "--no-fund", "--loglevel=error",
                        "--cache", path.join(folder, ".npm-cache"), ...packages.map(tarball)],
