@@ -70,6 +70,25 @@ const cached = median(nine.map(() => time(() => cachedMd.render(document, {}))))
 console.log(`markdown-it, 500 diagrams: alone ${fixed(alone)} ms; with the plugin ${fixed(fresh)} ms ` +
             `(ratio ${fixed(fresh / alone)}); every diagram cached ${fixed(cached)} ms (ratio ${fixed(cached / alone)})`);
 
+// 2b. vitepress build of that page, with the plugin and without (the fences then code
+// blocks, highlighted as plain text). Medians of 3.
+const vitepressBuild = withPlugin => {
+  const site = fs.mkdtempSync(path.join(project, "vitepress-"));
+  fs.mkdirSync(path.join(site, ".vitepress"));
+  fs.writeFileSync(path.join(site, "index.md"), document);
+  fs.writeFileSync(path.join(site, ".vitepress/config.mjs"), withPlugin
+    ? `import p from "markdown-it-txt2pcx";\nexport default { markdown: { config: md => md.use(p, { warn() {} }) } };\n`
+    : "export default {};\n");
+  const took = time(() => execFileSync(path.join(tools, "node_modules/.bin/vitepress"), ["build", site],
+                                       { cwd: project, stdio: "ignore" }));
+  fs.rmSync(site, { recursive: true, force: true });
+  return took;
+};
+const withoutPlugin = median([0, 1, 2].map(() => vitepressBuild(false)));
+const withPlugin = median([0, 1, 2].map(() => vitepressBuild(true)));
+console.log(`vitepress build, 500 diagrams: without the plugin ${fixed(withoutPlugin / 1000)} s; with it ` +
+            `${fixed(withPlugin / 1000)} s (ratio ${fixed(withPlugin / withoutPlugin)})`);
+
 // 3. A fresh Node: import, ready and the first render, timed inside; median of 9.
 const startScript = path.join(project, "bench-start.mjs");
 fs.writeFileSync(startScript, `

@@ -50,11 +50,12 @@ function markdownItTxt2pcx(md, options = {}) {
     const text = token.content;
     try {
       const request = fence.plan(attributes, defaults);
-      const label = request.alt ?? fence.diagramWords(text);
-      const key = fence.cacheKey(request, text, inline ? "inline" : "img") + "\0" + label;
+      // The label comes from the alt text or the diagram's words: with the text in the
+      // key, alt= alone decides it.
+      const key = `${fence.cacheKey(request, text, inline ? "inline" : "img")}\0${request.alt ?? "\u0001"}`;
       let html = cache.get(key);
       if (html === undefined) {
-        html = figure(fence.draw(text, request, inline), label);
+        html = figure(fence.draw(text, request, inline), request.alt ?? fence.diagramWords(text));
         cache.set(key, html);
       }
       return html;
