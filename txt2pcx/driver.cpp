@@ -26,7 +26,9 @@
 
 namespace {
 
-// Everything the run knows, one record for the whole process.
+// Everything the run knows, one record that lives exactly as long as the run: when it
+// goes, whatever the run still holds (after a FatalError, the open files and every
+// heap block) goes with it.
 struct Txt2pcxState {
     std::string startDir;
     std::string programName;
@@ -46,8 +48,6 @@ struct Txt2pcxState {
     ScanlinePacker packer;
 };
 
-Txt2pcxState txt2pcx;
-
 void changeDirectoryOrFail(const std::string& name) {
     ioResult = static_cast<std::uint16_t>(platform::changeDirectory(name));
     checkIoResult();
@@ -60,7 +60,7 @@ bool isOption(const std::string& parameter) {
 // Parameters 3 and later. Returns false when a message ended the run. Where absolute
 // paths begin with '/' (POSIX), a parameter that begins with '/' and is longer than
 // two characters is a file name.
-bool readOptionalParameters(const std::vector<std::string>& parameters) {
+bool readOptionalParameters(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters) {
     for (std::size_t k = 2; k < parameters.size(); ++k) {
         const std::string& parameter = parameters[k];
         const bool optionForm =
@@ -84,7 +84,7 @@ bool readOptionalParameters(const std::vector<std::string>& parameters) {
 }
 
 // The definition file's font: loaded, or the one the host kept from an earlier run.
-const CellFont& definitionFont(Txt2pcxHost* host) {
+const CellFont& definitionFont(Txt2pcxState& txt2pcx, Txt2pcxHost* host) {
     if (host == nullptr) {
         loadCellFont(txt2pcx.defFileName, txt2pcx.invert, txt2pcx.font);
         return txt2pcx.font;
@@ -98,7 +98,7 @@ const CellFont& definitionFont(Txt2pcxHost* host) {
     return kept->second;
 }
 
-int run(const std::vector<std::string>& parameters, const char* argv0, Txt2pcxHost* host) {
+int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const char* argv0, Txt2pcxHost* host) {
     txt2pcx.startDir = platform::noteStartDirectory();
     ProgramNames names = deriveProgramNames(platform::ownPath(argv0), platform::directorySeparators);
     txt2pcx.programName = std::move(names.programName);
@@ -123,14 +123,14 @@ int run(const std::vector<std::string>& parameters, const char* argv0, Txt2pcxHo
     currentFileName = &txt2pcx.programDir;
     changeDirectoryOrFail(txt2pcx.programDir);
     currentFileName = nullptr;
-    if (!readOptionalParameters(parameters)) {
+    if (!readOptionalParameters(txt2pcx, parameters)) {
         flushOutput();
         return 0;
     }
 
     // A relative definition file is looked up in the program's directory.
     currentFileName = &txt2pcx.defFileName;
-    const CellFont& font = definitionFont(host);
+    const CellFont& font = definitionFont(txt2pcx, host);
     txt2pcx.defFilePath = platform::fullPath(txt2pcx.defFileName);
 
     currentFileName = &txt2pcx.startDir;
@@ -179,18 +179,29 @@ int run(const std::vector<std::string>& parameters, const char* argv0, Txt2pcxHo
 
 }  // namespace
 
+// May be called any number of times in one process: however a run ends, it leaves no
+// descriptor, no temporary file and no heap block behind. What it wrote stays, the
+// partly written picture of a failed run too.
 int runTxt2pcx(int argc, char** argv, Txt2pcxHost* host) {
     currentFileName = nullptr;
     ioResult = 0;
-    txt2pcx = Txt2pcxState{};
     platform::installInterruptHandling();
     const std::vector<std::string> parameters = platform::commandParameters(argc, argv);
-    try {
-        if (host != nullptr) host->geometry = CanvasGeometry{};
-        return run(parameters, argc > 0 ? argv[0] : nullptr, host);
-    } catch (const FatalError& error) {
-        return reportFatalError(error.code);
-    } catch (const std::bad_alloc&) {
-        return reportFatalError(outOfMemory);
+    int status = 0;
+    {
+        Txt2pcxState txt2pcx;
+        try {
+            if (host != nullptr) host->geometry = CanvasGeometry{};
+            status = run(txt2pcx, parameters, argc > 0 ? argv[0] : nullptr, host);
+        } catch (const FatalError& error) {
+            status = reportFatalError(error.code);
+        } catch (const std::bad_alloc&) {
+            status = reportFatalError(outOfMemory);
+        }
     }
+    // currentFileName named a text of the record.
+    currentFileName = nullptr;
+    platform::forgetStartDirectory();
+    platform::consoleEndRun();
+    return status;
 }

@@ -57,6 +57,7 @@ MemoryRun runInMemory(const std::string& programPath, const std::string& picture
     std::vector<char*> argv;
     for (std::string& parameter : parameters) argv.push_back(parameter.data());
     argv.push_back(nullptr);
+    // However it ends, the run leaves none of its files open.
     run.status = runTxt2pcx(static_cast<int>(parameters.size()), argv.data(), host);
 
     dup2(savedOutput, STDOUT_FILENO);

@@ -9,7 +9,6 @@
 // the next run.
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 
 #include "web/run_in_memory.h"
 
@@ -26,15 +25,7 @@ extern "C" {
 // status; a picture is kept only from a run that finished it (status 0).
 int renderDiagram(const char* pictureName, const char* defFile, int invert) {
     lastRun = MemoryRun{};
-    // Descriptors are handed out lowest first, so every file the run opens gets this
-    // free number or a higher one. A fatal end leaves its files open, which the end of a
-    // process would close: they are closed below.
-    const int firstRunDescriptor = dup(STDIN_FILENO);
-    close(firstRunDescriptor);
     lastRun = runInMemory("/txt2pcx/txt2pcx", pictureName, defFile != nullptr ? defFile : "", invert != 0, nullptr);
-    // The program holds at most the text file and the picture at once, and the run the
-    // report beside them.
-    for (int fd = firstRunDescriptor; fd < firstRunDescriptor + 4; ++fd) close(fd);
     return lastRun.status;
 }
 

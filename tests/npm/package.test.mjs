@@ -170,7 +170,7 @@ test("a thousand renders leave memory and the library's files flat", () => {
   assert.ok(grown < 8 << 20, `memory grew by ${grown} bytes`);
 });
 
-test("refused renders leave no file open in the library", { todo: "runs release their files (issue 24)" }, () => {
+test("refused renders leave no file open in the library", () => {
   const run = runInProject(`
     import { render } from "txt2pcx";
     const broken = new TextEncoder().encode("% 1 x\\r\\n");

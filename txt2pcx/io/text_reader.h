@@ -59,6 +59,13 @@ struct TextReader {
     bool hasLookahead = false;  // a character read past the one drawn
     char32_t lookahead = 0;
 
+    TextReader() = default;
+    // A reader owns its file: it is never copied, and one still open when the reader
+    // goes (a run that ended by a FatalError) is closed then, with ioResult left alone.
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+    ~TextReader();
+
     void open();
     void rewind();
     void close();
