@@ -5,6 +5,7 @@
 // each diagram once.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { before, test } from "node:test";
 
@@ -15,7 +16,7 @@ import remarkParse from "remark-parse";
 import remarkRehype from "remark-rehype";
 import { unified } from "unified";
 
-import { installProject, loadInstalled, runNative, testsDir } from "./support.mjs";
+import { installProject, loadInstalled, runNative, sourceDir, testsDir } from "./support.mjs";
 
 const pagePath = path.join(testsDir, "fixtures/site.md");
 const page = fs.readFileSync(pagePath, "utf8");
@@ -103,6 +104,31 @@ test("markdown-it: pandoc's braced attributes, img for SVG, and refused attribut
   assert.equal(Buffer.from(src, "base64").toString("utf8"), txt2pcx.renderSvg("[A]\n", { definition: "square" }));
   assert.deepEqual(warnings, ['(Markdown text): txt2pcx diagram "[B]" not drawn: invert= is true or false, not "maybe"']);
   assert.match(html, /<pre><code class="language-txt2pcx">\[B\]\n<\/code><\/pre>/);
+});
+
+test("def= with a '/' names a definition file by its path, relative to the working directory", () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "txt2pcx-def-"));
+  fs.mkdirSync(path.join(folder, "defs"));
+  fs.copyFileSync(path.join(sourceDir, "txt2pcx/square.def"), path.join(folder, "defs/mine.def"));
+  const md = new MarkdownIt15().use(plugins["markdown-it-txt2pcx"].cjs, { warn: message => assert.fail(message) });
+  const cwd = process.cwd();
+  process.chdir(folder);
+  try {
+    // A name with no '.' takes ".def", as on the command line.
+    for (const def of ["./defs/mine.def", "defs/mine"]) {
+      const html = md.render(`\`\`\`txt2pcx def="${def}"\n[A]\n\`\`\`\n`, {});
+      const svg = /<figure class="txt2pcx">([\s\S]*)<\/figure>/.exec(html)[1];
+      assert.deepEqual(svgShape(svg), svgShape(txt2pcx.renderSvg("[A]\n", { definition: "square" })), def);
+    }
+    const warnings = [];
+    new MarkdownIt15().use(plugins["markdown-it-txt2pcx"].cjs, { warn: message => warnings.push(message) })
+      .render("```txt2pcx def=defs/missing\n[A]\n```\n", {});
+    assert.deepEqual(warnings, [`(Markdown text): txt2pcx diagram "[A]" not drawn: cannot read the definition file ` +
+                                `${path.join(fs.realpathSync(folder), "defs/missing.def")}`]);
+  } finally {
+    process.chdir(cwd);
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 });
 
 test("a unified pipeline: figures, labels, the refused block and its vfile message", async () => {
