@@ -7,6 +7,7 @@
 #   bin/txt2pcx-mkdef, share/txt2pcx/mkdef/                     the definition file generator
 #   share/doc/txt2pcx/                                          copyright, changelog, font licence
 #   share/lintian/overrides/txt2pcx                             deliberate departures, with reasons
+#   prerm                                                       removes Python's byte code
 set(PACKAGE_FILES ${CMAKE_CURRENT_LIST_DIR}/package)
 set(PACKAGE_BUILD ${CMAKE_BINARY_DIR}/package)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -43,6 +44,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
+# prerm removes the byte code Python may have written beside the integrations, which
+# would keep their folder after a purge.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PACKAGE_FILES}/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries come from dpkg-shlibdeps on the installed programs (txt2pcx is static,
 # glyphfont is not); txt2pcx-mkdef is Python and reads the console fonts, whose 8x8
 # one glyphfont loads too.

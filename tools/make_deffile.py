@@ -29,12 +29,19 @@ neighbours on each side. 81 codes per character, k up to 403, so every sum stays
 """
 import copy
 import gzip
+import io
 import math
 import os
+import stat
 import struct
 import sys
+import tempfile
+import zlib
 
 MIN_CELL, MAX_CELL = 6, 31
+# The largest font taken, after decompression: far above any console font (the largest
+# of console-setup's is 39 KB), far below what would take the machine's memory.
+MAX_FONT_BYTES = 16 * 1024 * 1024
 PAPER, INK = '.', ' '          # pattern row characters: '.' is a 1 dot, ' ' a 0 dot
 DIRS = 'NESW'
 CODES_PER_CHAR = 81
@@ -145,19 +152,46 @@ class FontError(Exception):
     pass
 
 
-def load_psf(path):
-    """A PSF1 or PSF2 console font: (width, height, {code page 437 code: rows}), each
-    glyph a list of rows of 0/1 dots."""
+def read_font_file(path):
+    """The font's bytes, decompressed when gzipped, in pieces so that no more than
+    MAX_FONT_BYTES is ever held; a device or a FIFO is not opened at all."""
+    too_large = FontError('%s is larger than %d MB (after decompression): not a console font'
+                          % (path, MAX_FONT_BYTES >> 20))
     try:
+        if not stat.S_ISREG(os.stat(path).st_mode):
+            raise FontError('%s is not a regular file' % path)
         with open(path, 'rb') as f:
-            data = f.read()
+            data = f.read(MAX_FONT_BYTES + 1)
     except OSError as e:
         raise FontError('cannot read %s: %s' % (path, e.strerror))
+    if len(data) > MAX_FONT_BYTES:
+        raise too_large
     if data[:2] == b'\x1f\x8b':
         try:
-            data = gzip.decompress(data)
-        except (OSError, EOFError) as e:
+            with gzip.GzipFile(fileobj=io.BytesIO(data)) as f:
+                data = f.read(MAX_FONT_BYTES + 1)
+        except (OSError, EOFError, zlib.error) as e:
             raise FontError('%s: broken gzip data (%s)' % (path, e))
+        if len(data) > MAX_FONT_BYTES:
+            raise too_large
+    return data
+
+
+def check_cell(path, width, height, scale):
+    """Refuses a font whose cells, scaled, are outside MIN_CELL..MAX_CELL dots."""
+    if not (MIN_CELL <= width * scale <= MAX_CELL and MIN_CELL <= height * scale <= MAX_CELL):
+        raise FontError('%s: cells of %d by %d dots%s; txt2pcx-mkdef makes cells of %d to '
+                        '%d dots each way' % (
+                            path, width * scale, height * scale,
+                            ' (%d by %d, scaled %d times)' % (width, height, scale)
+                            if scale > 1 else '', MIN_CELL, MAX_CELL))
+
+
+def load_psf(path, scale=1):
+    """A PSF1 or PSF2 console font: (width, height, {code page 437 code: rows}), each
+    glyph a list of rows of 0/1 dots. Its header is checked (the cells, scaled, within
+    MIN_CELL..MAX_CELL) before any glyph is read."""
+    data = read_font_file(path)
     if data[:2] == b'\x36\x04' and len(data) >= 4:
         mode, height = data[2], data[3]
         width, start, count = 8, 4, 512 if mode & 1 else 256
@@ -170,6 +204,7 @@ def load_psf(path):
     row_bytes = (width + 7) // 8
     if width < 1 or height < 1 or size != row_bytes * height:
         raise FontError('%s: a PSF font with a broken header' % path)
+    check_cell(path, width, height, scale)
     if start + count * size > len(data):
         raise FontError('%s: the font file is cut short' % path)
 
@@ -940,19 +975,59 @@ def parse_arguments(argv):
     return style, scale, rest[0], rest[1]
 
 
+def same_file(a, b):
+    try:
+        return os.path.samefile(a, b)
+    except OSError:
+        return os.path.realpath(a) == os.path.realpath(b)
+
+
+def write_whole(path, data):
+    """Writes the file under a new name beside it and renames it over the old one only
+    when it is complete, so a failure (a full disk) keeps the old file as it was. A link
+    is followed (the file it names is replaced); a name that is not a regular file (a
+    FIFO, a terminal) or is standard output is written directly."""
+    target = os.path.realpath(path)
+    try:
+        status = os.stat(path)
+    except FileNotFoundError:
+        status = None
+    # /dev/stdout and its kin lead through /proc to whatever the descriptor is, a file
+    # opened by the shell included: written to, never replaced.
+    if status is not None and (not stat.S_ISREG(status.st_mode) or target.startswith(('/proc/', '/dev/'))):
+        with open(path, 'wb') as f:
+            f.write(data)
+        return
+    if status is not None:
+        mode = stat.S_IMODE(status.st_mode)
+    else:
+        umask = os.umask(0)
+        os.umask(umask)
+        mode = 0o666 & ~umask
+    folder, name = os.path.split(target)
+    descriptor, part = tempfile.mkstemp(prefix='.%s.' % name, suffix='.part', dir=folder or '.')
+    try:
+        with os.fdopen(descriptor, 'wb') as f:
+            os.fchmod(f.fileno(), mode)
+            f.write(data)
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(part, target)
+    except BaseException:
+        os.remove(part)
+        raise
+
+
 def main(argv):
     try:
         style, scale, font_path, out_path = parse_arguments(argv)
-        width, height, font = load_psf(font_path)
+        if same_file(font_path, out_path):
+            raise FontError('%s is the font itself: the definition file needs another name'
+                            % out_path)
+        width, height, font = load_psf(font_path, scale)
         stem = os.path.basename(font_path).split('.')[0]
         for code in WRONG_GLYPHS.get(stem, ()):
             font.pop(code, None)
-        if not (MIN_CELL <= width * scale <= MAX_CELL and MIN_CELL <= height * scale <= MAX_CELL):
-            raise FontError('%s: cells of %d by %d dots%s; txt2pcx-mkdef makes cells of %d to '
-                            '%d dots each way' % (
-                                font_path, width * scale, height * scale,
-                                ' (%d by %d, scaled %d times)' % (width, height, scale)
-                                if scale > 1 else '', MIN_CELL, MAX_CELL))
         font, drawn = complete_font(width, height, font)
         font = {code: scaled(rows, scale) for code, rows in font.items()}
         cell = Cell(width * scale, height * scale, font)
@@ -967,8 +1042,7 @@ def main(argv):
         print('txt2pcx-mkdef: %s' % e, file=sys.stderr)
         return 2
     try:
-        with open(out_path, 'wb') as f:
-            f.write(data)
+        write_whole(out_path, data)
     except OSError as e:
         print('txt2pcx-mkdef: cannot write %s: %s' % (out_path, e.strerror), file=sys.stderr)
         return 1

@@ -4,17 +4,32 @@
 --   ```{.txt2pcx def="square" invert="true" format="png" alt="The network"}
 --
 -- def= a shipped definition file's name (beside the program), or a path with a '/'
--- (relative to the working directory); invert=true draws white on black; format=png|svg;
--- alt= the text alternative (default: the block's first line). The pictures go to
--- txt2pcx-images/ (the metadata field txt2pcx-dir changes it), each named by a hash of
--- what makes it, so an unchanged diagram is not drawn again. A diagram the program
--- refuses stays a code block, with a warning on standard error.
+-- (relative to the working directory) to a regular file of at most 4 MB inside it;
+-- invert=true draws white on black; format=png|svg; alt= the text alternative (default:
+-- the block's first line). The pictures go to txt2pcx-images/ (PICTURE_DIR below, or
+-- the metadata field txt2pcx-dir, as in `pandoc -M txt2pcx-dir=pictures`: a relative
+-- folder inside the working directory), each named by a hash of what makes it, so an
+-- unchanged diagram is not drawn again. A diagram the program refuses, one larger than
+-- the limits below, and every other failure stay a code block, with a warning on
+-- standard error; the document is built all the same.
 
 -- HTML outputs take SVG by default, which stays sharp at every zoom; false draws PNG
 -- everywhere (for a txt2pcx older than its SVG writer).
 local SVG_FOR_HTML = true
+-- Where the pictures go: a folder inside the working directory, relative to it.
+local PICTURE_DIR = "txt2pcx-images"
+-- The largest diagram drawn, in lines and in characters a line (the environment
+-- variables TXT2PCX_MAX_LINES and TXT2PCX_MAX_COLUMNS change them for a run).
+local MAX_LINES, MAX_COLUMNS = 500, 500
+-- A definition file is read whole to name the pictures; a larger one is refused.
+local MAX_DEFINITION_BYTES = 4 * 1024 * 1024
+-- The one reason given for every definition file a document may not name, whatever the
+-- file is and whether it exists: a document learns nothing of the machine from it.
+local DEFINITION_REFUSED = "def= names no definition file this document may use (a shipped " ..
+  "file's name, or a regular file of at most 4 MB inside the document's folder)"
 
-local picture_dir = "txt2pcx-images"
+local picture_dir = PICTURE_DIR
+local picture_dir_asked
 
 local function default_format()
   if SVG_FOR_HTML and FORMAT:match("html") then return "svg" end
@@ -54,8 +69,9 @@ local function runnable(path)
 end
 
 -- The program, found once: its real path (the program looks for its definition
--- files beside its real file, so a link on PATH is followed) and its size, which
--- goes into every picture's name so that another version draws afresh.
+-- files beside its real file, so a link on PATH is followed) and the hash of its
+-- bytes, which goes into every picture's name so that another program, even one of the
+-- same size, draws afresh.
 local program
 local function find_program()
   if program ~= nil then return program end
@@ -71,34 +87,126 @@ local function find_program()
   if path == nil or not readable(path) then return program end
   local ok, real = pcall(pandoc.pipe, "readlink", {"-f", "--", path}, "")
   real = ok and real:gsub("\n$", "") or path
-  local f = io.open(real, "rb")
-  program = {path = real, dir = pandoc.path.directory(real), size = f:seek("end")}
-  f:close()
+  local bytes = read_bytes(real)
+  if bytes == nil then return program end
+  program = {path = real, dir = pandoc.path.directory(real), hash = pandoc.utils.sha1(bytes)}
   return program
 end
 
+-- A path made absolute with every link followed (its last part need not exist), or nil.
+local function canonical(path)
+  local ok, real = pcall(pandoc.pipe, "readlink", {"-m", "--", path}, "")
+  if not ok then return nil end
+  return (real:gsub("\n$", ""))
+end
+
+local working_dir
+local function inside_working_dir(path)
+  working_dir = working_dir or canonical(pandoc.system.get_working_directory())
+  local real = path and canonical(path)
+  if not working_dir or not real then return false end
+  return real == working_dir or real:sub(1, #working_dir + 1) == (working_dir:gsub("/$", "")) .. "/"
+end
+
+-- The size of the regular file a path leads to, or nil for anything else (nothing
+-- there, a folder, a device, a FIFO). Nothing is opened, and nothing is said on
+-- standard error: test(1) says nothing, and stat(1) is asked only about a regular file.
+local function regular_file_size(path)
+  if not pcall(pandoc.pipe, "test", {"-f", path}, "") then return nil end
+  local ok, out = pcall(pandoc.pipe, "stat", {"-L", "--printf=%s", "--", path}, "")
+  return ok and tonumber(out) or nil
+end
+
 -- The program adds ".def" to a name without any '.'; a bare name lies beside the
--- program; a path is relative to the working directory (joined, not normalized, so
--- that it keeps its '.' and the program adds nothing more).
-local function definition_path(prog, def)
+-- program; a path is relative to the working directory and must lead, links followed,
+-- to a file inside it. Returns the path to give the program (joined, not normalized,
+-- so that it keeps its '.' and the program adds nothing more), or nil when the
+-- document may not name it: nothing is read before that is settled.
+local definition_paths = {}
+local function checked_definition_path(prog, def)
+  local path
   if def == nil then
     local base = pandoc.path.filename(prog.path)
     local stem = base:match("^(.*)%.[^.]*$")
-    return pandoc.path.join({prog.dir, (stem or base) .. ".def"})
+    path = pandoc.path.join({prog.dir, (stem or base) .. ".def"})
+  else
+    if def == "" or def:find("\0", 1, true) then return nil end
+    if not def:find(".", 1, true) then def = def .. ".def" end
+    if not def:find("/", 1, true) then
+      if def == "." or def == ".." then return nil end
+      path = pandoc.path.join({prog.dir, def})
+    else
+      if pandoc.path.is_absolute(def) then return nil end
+      path = pandoc.path.join({pandoc.system.get_working_directory(), def})
+      if not inside_working_dir(path) then return nil end
+    end
   end
-  if not def:find(".", 1, true) then def = def .. ".def" end
-  if not def:find("/", 1, true) then return pandoc.path.join({prog.dir, def}) end
-  if pandoc.path.is_absolute(def) then return def end
-  return pandoc.path.join({pandoc.system.get_working_directory(), def})
+  local size = regular_file_size(path)
+  if not size or size > MAX_DEFINITION_BYTES then return nil end
+  return path
+end
+
+local function definition_path(prog, def)
+  local key = def == nil and "\0default" or def
+  if definition_paths[key] == nil then
+    definition_paths[key] = checked_definition_path(prog, def) or false
+  end
+  return definition_paths[key] or nil
 end
 
 local definition_hashes = {}
 local function definition_hash(path)
   if definition_hashes[path] == nil then
-    local bytes = read_bytes(path)
-    definition_hashes[path] = bytes and pandoc.utils.sha1(bytes) or false
+    local bytes = read_bytes(path, MAX_DEFINITION_BYTES + 1)
+    definition_hashes[path] = bytes and #bytes <= MAX_DEFINITION_BYTES and
+                              pandoc.utils.sha1(bytes) or false
   end
   return definition_hashes[path]
+end
+
+-- A whole number from the environment, else the default.
+local function limit(variable, default)
+  local value = tonumber(os.getenv(variable) or "")
+  if value and value >= 1 and value == math.floor(value) then return value end
+  return default
+end
+
+-- nil, or the reason a text is too large to draw.
+local function size_refusal(text)
+  local max_lines = limit("TXT2PCX_MAX_LINES", MAX_LINES)
+  local max_columns = limit("TXT2PCX_MAX_COLUMNS", MAX_COLUMNS)
+  local lines, columns = 0, 0
+  for line in text:gmatch("([^\n]*)\n") do
+    lines = lines + 1
+    columns = math.max(columns, utf8.len(line) or #line)
+  end
+  if lines <= max_lines and columns <= max_columns then return nil end
+  return string.format("the diagram has %d lines of up to %d characters, more than the " ..
+                       "limit of %d lines of %d", lines, columns, max_lines, max_columns)
+end
+
+-- The picture folder, settled once: PICTURE_DIR or the metadata's, relative and inside
+-- the working directory. nil and the reason when there is none to write to.
+local picture_dir_checked
+local function picture_folder()
+  if picture_dir_checked == nil then
+    picture_dir_checked = false
+    if picture_dir_asked ~= nil then
+      local asked = picture_dir_asked
+      if asked ~= "" and not asked:find("\0", 1, true) and pandoc.path.is_relative(asked) and
+         inside_working_dir(pandoc.path.join({pandoc.system.get_working_directory(), asked})) then
+        picture_dir = asked
+      else
+        io.stderr:write(string.format("[WARNING] %s: txt2pcx-dir is a relative folder inside " ..
+                                      "the working directory; the pictures go to %s\n",
+                                      document_name(), picture_dir))
+      end
+    end
+    picture_dir_checked = inside_working_dir(pandoc.path.join({pandoc.system.get_working_directory(),
+                                                               picture_dir}))
+  end
+  if picture_dir_checked then return picture_dir end
+  return nil, "the picture folder " .. picture_dir .. " leads outside the working directory"
 end
 
 -- The program's error line is the last line it prints.
@@ -109,11 +217,14 @@ local function last_line(output, status)
   return "no picture written" .. (status and " (exit status " .. tostring(status) .. ")" or "")
 end
 
+-- Writes a new file whole, or removes what it wrote (a full disk leaves nothing).
 local function write_file(path, bytes)
   local f = io.open(path, "wb")
   if not f then return false end
   local ok = f:write(bytes)
-  return f:close() and ok ~= nil
+  if f:close() and ok ~= nil then return true end
+  os.remove(path)
+  return false
 end
 
 -- A suffix no other drawing uses, in this run or in another run at the same time.
@@ -143,16 +254,20 @@ local function plan_of(block)
   if not prog then return nil, "the txt2pcx program is not on PATH (or named by $TXT2PCX)" end
   -- The block's text as written, in UTF-8, with a line end after its last line.
   local text = block.text:match("\n$") and block.text or block.text .. "\n"
-  local plan = {prog = prog, text = text, def_path = definition_path(prog, attributes.def),
-                invert = invert == "true", format = format, name = ""}
-  local def_hash = definition_hash(plan.def_path)
-  if def_hash then
-    -- What makes the picture; the format is the name's extension. The same key as the
-    -- Python integrations', so the names agree (tests/e2e/test_integration_names.py).
-    plan.name = pandoc.utils.sha1(table.concat({"txt2pcx picture 1", tostring(prog.size), def_hash,
-                                                tostring(plan.invert), text}, "\0"))
-    plan.picture = pandoc.path.join({picture_dir, plan.name .. "." .. format})
-  end
+  local too_large = size_refusal(text)
+  if too_large then return nil, too_large end
+  local folder, no_folder = picture_folder()
+  if not folder then return nil, no_folder end
+  local def_path = definition_path(prog, attributes.def)
+  local def_hash = def_path and definition_hash(def_path)
+  if not def_hash then return nil, DEFINITION_REFUSED end
+  local plan = {prog = prog, text = text, def_path = def_path, invert = invert == "true",
+                format = format}
+  -- What makes the picture; the format is the name's extension. The same key as the
+  -- Python integrations', so the names agree (tests/e2e/test_integration_names.py).
+  plan.name = pandoc.utils.sha1(table.concat({"txt2pcx picture 2", prog.hash, def_hash,
+                                              tostring(plan.invert), text}, "\0"))
+  plan.picture = pandoc.path.join({folder, plan.name .. "." .. format})
   return plan
 end
 
@@ -166,8 +281,7 @@ end
 -- Writes the plan's text under a unique name in the picture folder; returns the names
 -- of the text and of the picture to draw, or nil and the reason.
 local function start_drawing(plan)
-  local stem = pandoc.path.join({picture_dir, (plan.name ~= "" and plan.name or "unnamed") ..
-                                 "-" .. unique_suffix()})
+  local stem = pandoc.path.join({picture_dir, plan.name .. "-" .. unique_suffix()})
   local text_file, part = stem .. ".txt", stem .. "." .. plan.format
   if not write_file(text_file, plan.text) then
     pcall(pandoc.pipe, "mkdir", {"-p", "--", picture_dir}, "")
@@ -184,8 +298,6 @@ local function finish_drawing(plan, part, output)
     reason = output
   elseif plan.format == "svg" and (read_bytes(part, 1) or "") ~= "<" then
     reason = "this txt2pcx does not write SVG"
-  elseif plan.name == "" then
-    reason = "cannot read the definition file " .. plan.def_path
   end
   if not reason then
     local renamed, rename_error = os.rename(part, plan.picture)
@@ -230,8 +342,8 @@ end
 
 local function note_pending(block)
   if not block.classes:includes("txt2pcx") then return nil end
-  local plan = plan_of(block)
-  if plan and plan.picture and not pending[plan.picture] and not readable(plan.picture) then
+  local ok, plan = pcall(plan_of, block)
+  if ok and plan and not pending[plan.picture] and not readable(plan.picture) then
     pending[plan.picture] = plan
     pending_count = pending_count + 1
   end
@@ -246,10 +358,10 @@ local function processors()
   return count > 0 and count or 4
 end
 
-local function draw_pending()
+local started = {}
+local function draw_all_pending()
   if pending_count < 2 then return nil end
   local words = {[false] = {}, [true] = {}}
-  local started = {}
   for _, plan in pairs(pending) do
     local text_file, part = start_drawing(plan)
     if text_file then
@@ -287,17 +399,31 @@ local function draw_pending()
   return nil
 end
 
-local function code_block(block)
-  if not block.classes:includes("txt2pcx") then return nil end
-  local plan, reason = plan_of(block)
-  local picture
-  if plan then
-    if plan.picture and readable(plan.picture) then
-      picture = plan.picture
-    else
-      picture, reason = draw(plan)
+-- A failure here leaves the drawing to each block, one by one, with its own warning,
+-- and no text or part behind.
+local function draw_pending()
+  if not pcall(draw_all_pending) then
+    for _, drawing in ipairs(started) do
+      os.remove(drawing.text_file)
+      os.remove(drawing.part)
     end
   end
+  started = {}
+  return nil
+end
+
+local function picture_of(block)
+  local plan, reason = plan_of(block)
+  if not plan then return nil, reason end
+  if readable(plan.picture) then return plan.picture end
+  return draw(plan)
+end
+
+local function code_block(block)
+  if not block.classes:includes("txt2pcx") then return nil end
+  -- Every failure is a warning, and the document is built all the same.
+  local ok, picture, reason = pcall(picture_of, block)
+  if not ok then picture, reason = nil, tostring(picture) end
   if not picture then
     warn(block.text, reason)
     return nil
@@ -309,7 +435,7 @@ end
 
 return {
   {Meta = function(meta)
-    if meta["txt2pcx-dir"] ~= nil then picture_dir = pandoc.utils.stringify(meta["txt2pcx-dir"]) end
+    if meta["txt2pcx-dir"] ~= nil then picture_dir_asked = pandoc.utils.stringify(meta["txt2pcx-dir"]) end
   end},
   {CodeBlock = note_pending, Pandoc = draw_pending},
   {CodeBlock = code_block},

@@ -56,9 +56,15 @@ DIAGRAMS = [
             alt="A diamond, white on black"),
     Diagram("┌──────┬───┐\n│ Grüß │ Θ │\n└──────┴───┘", alt="A UTF-8 box"),
 ]
-# A line far wider than the program draws: it ends with "Range check error".
+# A line far wider than the program draws: it ends with "Range check error". The tools
+# run with their size limit raised past it (see environment), so that the program's own
+# refusal is what is tested.
 TOO_WIDE = Diagram("too wide:\n" + "-" * 5000)
 TOO_WIDE_LINE = "Internal error: Range check error."
+WIDE_ENOUGH = {"TXT2PCX_MAX_COLUMNS": "6000"}
+# The one warning of a definition file that a document may not name.
+DEFINITION_REFUSED = ("def= names no definition file this document may use (a shipped file's "
+                      "name, or a regular file of at most 4 MB inside the document's folder)")
 # An SVG picture: drawn where the program writes SVG, a refused block where it does not.
 SVG = Diagram("+--+\n|ok|\n+--+", invert=True, format="svg")
 NO_SVG_LINE = "this txt2pcx does not write SVG"
@@ -139,9 +145,9 @@ def file_times(folder):
 
 
 def environment(**changes):
-    """The environment the tools run in: the program named by TXT2PCX, and changes
-    (None removes a variable)."""
-    env = dict(os.environ, TXT2PCX=TXT2PCX, LC_ALL="C.UTF-8")
+    """The environment the tools run in: the program named by TXT2PCX, the size limit
+    past TOO_WIDE, and changes (None removes a variable)."""
+    env = dict(os.environ, TXT2PCX=TXT2PCX, LC_ALL="C.UTF-8", **WIDE_ENOUGH)
     for key, value in changes.items():
         if value is None:
             env.pop(key, None)

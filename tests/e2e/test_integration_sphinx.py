@@ -11,7 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from integration_support import (DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, PROGRAM_DIR,  # noqa: E402
+from integration_support import (DEFINITION_REFUSED, DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, PROGRAM_DIR,  # noqa: E402
                                  SVG, TOO_WIDE, TOO_WIDE_LINE, Diagram, PageReader,
                                  PictureChecks, environment, file_times, program_writes_svg)
 from support import read, scratch, write  # noqa: E402
@@ -179,8 +179,8 @@ class HostileOptionsTest(unittest.TestCase, PictureChecks):
                                             "$(touch text) `touch text`\n", "bad format\n"])
         self.assertEqual([image["alt"] for image in page.images], ['it\'s "q" <b>&'])
         self.assertRefused(warnings, "diagrams.rst", [
-            ("parent def", "/x'. File not found."), ("quote in def", "it's.def'. File not found."),
-            ("$(touch text)", "/src/i.def'. File not found."),
+            ("parent def", DEFINITION_REFUSED), ("quote in def", DEFINITION_REFUSED),
+            ("$(touch text)", DEFINITION_REFUSED),
             ("bad format", 'format= is png or svg, not "gif"')])
         written = [path for path in file_times(folder) if not path.startswith(("html/", "src/"))]
         pictures = sorted(path for path in written if path.startswith("doctrees/txt2pcx-images/"))

@@ -1,8 +1,9 @@
 """The Debian package on this machine: lintian accepts it, its Depends line covers every
 library its programs load, `apt-get install ./txt2pcx_*.deb` installs it, txt2pcx
 from PATH draws in a fresh folder with the installed definition files, the manual is
-found, and `apt-get purge` leaves nothing behind. The package is purged again however
-the checks end.
+found, and `apt-get purge` leaves nothing behind, even after Python has compiled the
+integrations (first in a scratch root with dpkg, then on this machine). The package is
+purged again however the checks end.
 
 Usage: test_deb.py PACKAGE.deb BUILD_DIR   (BUILD_DIR: the build the package came from,
 whose txt2pcx draws the reference pictures)"""
@@ -99,6 +100,33 @@ def owning_package(library):
     raise AssertionError(library + ": no package owns " + real)
 
 
+def import_integrations(folder):
+    """Imports the Python integrations as a build would, writing their byte code."""
+    env = {key: value for key, value in os.environ.items() if key != "PYTHONDONTWRITEBYTECODE"}
+    output("/usr/bin/python3", "-c", "import sys; sys.path.insert(0, %r); "
+           "import txt2pcx_diagram, txt2pcx_markdown" % folder, env=env)
+    check(os.path.isdir(os.path.join(folder, "__pycache__")), "no byte code written in " + folder)
+
+
+def check_purge_in_scratch_root(deb):
+    """dpkg installs the package into a scratch root (its maintainer scripts run there
+    too, without chroot), Python compiles the integrations, and a purge leaves nothing
+    behind. Needs no root."""
+    with tempfile.TemporaryDirectory() as root:
+        for folder in ("var/lib/dpkg/info", "var/lib/dpkg/updates"):
+            os.makedirs(os.path.join(root, folder))
+        open(os.path.join(root, "var/lib/dpkg/status"), "w").close()
+        dpkg = ["dpkg", "--root=" + root, "--force-script-chrootless", "--force-depends",
+                "--force-not-root", "--log=/dev/null"]
+        output(*dpkg, "-i", deb)
+        import_integrations(os.path.join(root, "usr/share/txt2pcx/integrations"))
+        output(*dpkg, "--purge", "txt2pcx")
+        left = sorted(os.path.relpath(os.path.join(folder, name), root)
+                      for folder, folders, names in os.walk(os.path.join(root, "usr"))
+                      for name in folders + names)
+        check(left == [], "left in the scratch root after purge: %s" % left)
+
+
 def check_installed(build_dir, version):
     env = dict(os.environ, PATH=SYSTEM_PATH)
     check(shutil.which("txt2pcx", path=SYSTEM_PATH) == "/usr/bin/txt2pcx", "txt2pcx not on PATH")
@@ -136,6 +164,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))   # still purge when stopped
     check_lintian(deb)
     check_control(deb, version)
+    check_purge_in_scratch_root(deb)
     turn = open(TURN_LOCK, "w")
     fcntl.flock(turn, fcntl.LOCK_EX)
     if installed():
@@ -148,6 +177,7 @@ def main():
         apt("install", "./" + os.path.basename(deb), cwd=os.path.dirname(deb))
         check(installed(), "not installed")
         check_installed(build_dir, version)
+        import_integrations("/usr/share/txt2pcx/integrations")
     finally:
         apt("purge", "txt2pcx")
     check(not installed(), "still installed after purge")
