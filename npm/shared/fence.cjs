@@ -79,12 +79,13 @@ function plan(attributes, defaults) {
   return { invert: invert === "true", format, definition, definitionKey, alt: attributes.alt };
 }
 
-// What makes the picture, as the other integrations key theirs: the renderer's version
-// in place of the program's size, the definition file, invert and the text; and here
-// the form it takes in the page.
+// What makes the picture, as the other integrations key theirs: the renderer (here the
+// package's version, where they hash the program's bytes), the definition file (a
+// shipped file's name, or the SHA-1 of a file's bytes), invert and the text; and here the
+// format and the form it takes in the page.
 function cacheKey(request, text, form) {
-  return ["txt2pcx picture 1", txt2pcx.version, request.definitionKey, String(request.invert), request.format,
-          form, text].join("\0");
+  return ["txt2pcx picture 2", `txt2pcx ${txt2pcx.version}`, request.definitionKey, String(request.invert),
+          request.format, form, text].join("\0");
 }
 
 // The picture of the fence's text: { svg } or { dataUri }; throws Refused with the
