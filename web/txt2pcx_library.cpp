@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "driver.h"
 #include "web/run_in_memory.h"
@@ -48,6 +49,10 @@ std::string programForDefinition(const std::uint8_t* bytes, std::size_t size) {
     auto folder = library.definitionFolders.find(content);
     if (folder == library.definitionFolders.end()) {
         if (library.definitionFolders.size() >= keptDefinitionLimit) {
+            for (const auto& [bytes, kept] : library.definitionFolders) {
+                unlink((kept + "/definition.def").c_str());
+                rmdir(kept.c_str());
+            }
             library.definitionFolders.clear();
             library.host.keptFonts.clear();
         }

@@ -94,6 +94,13 @@ test("a definition file given as bytes is the native program's with that file", 
       assertSame(esm, text, { definition: new Uint8Array(definition), format, invert: true }, native, "bytes");
     }
   }
+  // Past the 64 definition files the library keeps, the kept ones go and come again.
+  const natives = [square, other].map(definition => runNative(text, { definition }).picture);
+  for (let i = 0; i < 70; ++i) {
+    const definition = Buffer.concat([i % 2 ? other : square, Buffer.from(`; ${i}\r\n`)]);
+    assert.ok(Buffer.from(esm.render(text, { definition }).data).equals(natives[i % 2]), `definition ${i}`);
+  }
+  assert.ok(Buffer.from(esm.render(text, { definition: square }).data).equals(natives[0]));
   // The bytes of a shipped file draw as its name does.
   assert.ok(Buffer.from(cjs.render(text, { definition: square }).data)
     .equals(Buffer.from(cjs.render(text, { definition: "square" }).data)));
