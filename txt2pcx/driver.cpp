@@ -205,7 +205,22 @@ std::string hintFor(const Txt2pcxState& txt2pcx, int code) {
     return {};
 }
 
-int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const char* argv0) {
+// The definition file's font: loaded, or the one the host kept from an earlier run.
+const CellFont& definitionFont(Txt2pcxState& txt2pcx, Txt2pcxHost* host) {
+    if (host == nullptr) {
+        loadCellFont(txt2pcx.defOpened, txt2pcx.invert, txt2pcx.font);
+        return txt2pcx.font;
+    }
+    const std::string key = platform::fullPath(txt2pcx.defOpened) + (txt2pcx.invert ? " /i" : "");
+    auto kept = host->keptFonts.find(key);
+    if (kept == host->keptFonts.end()) {
+        loadCellFont(txt2pcx.defOpened, txt2pcx.invert, txt2pcx.font);
+        kept = host->keptFonts.emplace(key, std::move(txt2pcx.font)).first;
+    }
+    return kept->second;
+}
+
+int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const char* argv0, Txt2pcxHost* host) {
     txt2pcx.startDir = platform::noteStartDirectory();
     ProgramNames names = deriveProgramNames(platform::ownPath(argv0), platform::directorySeparators);
     txt2pcx.programName = std::move(names.programName);
@@ -254,7 +269,7 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
          (platform::nameKind(txt2pcx.defFileName) == platform::NameKind::missing &&
           platform::nameKind(txt2pcx.defInStartDir) != platform::NameKind::missing)))
         txt2pcx.defOpened = txt2pcx.defInStartDir;
-    loadCellFont(txt2pcx.defOpened, txt2pcx.invert, txt2pcx.font);
+    const CellFont& font = definitionFont(txt2pcx, host);
     txt2pcx.defFilePath = platform::fullPath(txt2pcx.defOpened);
 
     currentFileName = &txt2pcx.startDir;
@@ -270,18 +285,19 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
     copyUnlessRegular(text);  // a pipe could not be read a second time
     checkIoResult();
     // The file's own glyphs of code points: what they draw is no '?' to warn about.
-    text.ownCodes = txt2pcx.font.codePoints.empty() ? nullptr : &txt2pcx.font.codePoints;
+    text.ownCodes = font.codePoints.empty() ? nullptr : &font.codePoints;
 
     measureText(text, txt2pcx.geometry);
-    computeCanvasGeometry(txt2pcx.font, txt2pcx.geometry);
-    printSizeReport(txt2pcx.geometry, txt2pcx.font);
+    computeCanvasGeometry(font, txt2pcx.geometry);
+    if (host != nullptr) host->geometry = txt2pcx.geometry;
+    printSizeReport(txt2pcx.geometry, font);
     warnAboutTheText(text, txt2pcx.textFileName);
-    txt2pcx.image = describeImage(txt2pcx.geometry, txt2pcx.font);
+    txt2pcx.image = describeImage(txt2pcx.geometry, font);
     checkPictureSize(txt2pcx.picture.format, txt2pcx.image);
 
     // The drawing pass: band ring, join table, picture file, second pass.
-    createBandRing(txt2pcx.ring, txt2pcx.geometry.widthCells, txt2pcx.font.extent);
-    txt2pcx.joinTable.build(txt2pcx.font.dotWidth);
+    createBandRing(txt2pcx.ring, txt2pcx.geometry.widthCells, font.extent);
+    txt2pcx.joinTable.build(font.dotWidth);
     text.rewind();
     checkIoResult();
 
@@ -300,13 +316,13 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
             raiseFatalError(fileAccessDenied, "the definition file and the picture are the same file");
     }
     openPicture(txt2pcx.picture, txt2pcx.pictureFileName, txt2pcx.textFileName, txt2pcx.image);
-    txt2pcx.packer.setUp(txt2pcx.font, txt2pcx.joinTable, txt2pcx.geometry.widthCells, txt2pcx.geometry.widthDots);
+    txt2pcx.packer.setUp(font, txt2pcx.joinTable, txt2pcx.geometry.widthCells, txt2pcx.geometry.widthDots);
 
     // A picture with no dots (cells 0 dots wide or high) is its header alone: every
     // scanline would be empty, so the stamping and packing, seconds on a wide canvas,
     // are left out. (A PNG of no dots was refused after the size report.)
     if (txt2pcx.geometry.widthDots != 0 && txt2pcx.geometry.heightDots != 0)
-        renderText(text, txt2pcx.geometry, txt2pcx.font, txt2pcx.ring, txt2pcx.packer, txt2pcx.picture);
+        renderText(text, txt2pcx.geometry, font, txt2pcx.ring, txt2pcx.packer, txt2pcx.picture);
     closeAndRelease(text);
     closePicture(txt2pcx.picture);
     return 0;
@@ -317,7 +333,7 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
 // May be called any number of times in one process: however a run ends, it leaves no
 // descriptor, no temporary file and no heap block behind. What it wrote stays, the
 // partly written picture of a failed run too.
-int runTxt2pcx(int argc, char** argv) {
+int runTxt2pcx(int argc, char** argv, Txt2pcxHost* host) {
     currentFileName = nullptr;
     fatalHint.clear();
     ioResult = 0;
@@ -327,7 +343,8 @@ int runTxt2pcx(int argc, char** argv) {
     {
         Txt2pcxState txt2pcx;
         try {
-            status = run(txt2pcx, parameters, argc > 0 ? argv[0] : nullptr);
+            if (host != nullptr) host->geometry = CanvasGeometry{};
+            status = run(txt2pcx, parameters, argc > 0 ? argv[0] : nullptr, host);
         } catch (const FatalError& error) {
             if (fatalHint.empty()) fatalHint = hintFor(txt2pcx, error.code);
             status = reportFatalError(error.code);
