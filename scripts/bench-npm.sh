@@ -9,7 +9,7 @@ scripts/build-npm.sh dist/npm >/dev/null
 tests/npm/install.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTXT2PCX_TESTS=OFF >/dev/null
 cmake --build build-bench -j 8 --target txt2pcx txt2pcx_def_files >/dev/null
-corpus=${TXT2PCX_CORPUS:-/work/shared/corpus/real}
+corpus=${TXT2PCX_CORPUS:-$PWD/../shared/corpus/real}
 [ -d "$corpus" ] || corpus=examples
 version=$(sed -n 's/^project(txt2pcx VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 project=$(mktemp -d)

@@ -12,7 +12,8 @@ export const testsDir = here;
 export const sourceDir = process.env.PROJECT_SOURCE_DIR ?? path.resolve(here, "../..");
 export const nativeProgram = process.env.TXT2PCX ?? path.join(sourceDir, "build/txt2pcx/txt2pcx");
 export const npmDist = process.env.TXT2PCX_NPM_DIST ?? path.join(sourceDir, "dist/npm");
-export const corpusDir = process.env.TXT2PCX_CORPUS ?? "/work/shared/corpus/real";
+// The real diagrams, in the shared folder beside the project.
+export const corpusDir = process.env.TXT2PCX_CORPUS ?? path.resolve(sourceDir, "../shared/corpus/real");
 export const version = fs.readFileSync(path.join(sourceDir, "CMakeLists.txt"), "utf8")
   .match(/project\(txt2pcx VERSION ([0-9.]+)/)[1];
 export const tarball = name => path.join(npmDist, `${name}-${version}.tgz`);
