@@ -2,6 +2,7 @@
 // with their code lists, pitches and comments, read byte by byte through a TextReader.
 #include "font/cell_font.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -28,6 +29,7 @@ struct LoadState {
     PatternRow pendingRows[patternSetRowLimit + 1] = {};  // numbered from 1
     std::uint64_t rowCount = 0;                           // exact: it may run far past 31
     std::uint16_t rangeStart = 0;
+    bool wideCodes = false;  // a code list named a code above 32766
 
     // A failed load leaves the process to end; a caller that goes on (a test) gets
     // the handle back.
@@ -142,8 +144,9 @@ void readPatternRow(LoadState& state, CellFont& font) {
 
 void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
     for (;;) {
-        const std::int32_t entry = readNumberIn(state.reader, -32766, 32766);
+        const std::int32_t entry = readNumberIn(state.reader, -65535, 65535);
         if (entry == 0) return;
+        if (entry > narrowCodeLimit || -entry > narrowCodeLimit) state.wideCodes = true;
         if (entry > 0) {
             state.rangeStart = static_cast<std::uint16_t>(entry);
             font.codeMap[static_cast<std::size_t>(entry)] = set;
@@ -172,10 +175,14 @@ void readSetEnd(LoadState& state, CellFont& font) {
 // Widens every row to dotWidth dots with background dots at its right end, once, so
 // that the packer only meets rows of one width. With dotWidth 3, the one-dot row 11
 // becomes 1100 (12) plain, 1011 (11) inverted.
-void completeFont(CellFont& font, bool invert) {
+void completeFont(CellFont& font, bool invert, bool wideCodes) {
     const std::uint64_t marker = std::uint64_t{1} << font.dotWidth;
     font.blankRow = static_cast<PatternRow>(invert ? 2 * marker - 1 : marker);
     const PatternRow background = invert ? 1 : 0;
+    if (!wideCodes) {
+        font.codeMap[narrowCodeLimit + 1] = 0;
+        std::copy_n(font.codeMap.begin(), narrowCodeLimit + 2, font.codeMap.begin() + narrowCodeLimit + 2);
+    }
     // A file that closes no set: set 0, which every unmapped code names, has no rows.
     if (font.patternSetTable.empty()) font.patternSetTable.push_back(PatternSet{{0}});
     for (PatternSet& set : font.patternSetTable)
@@ -214,5 +221,5 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
     }
     checkIoResult();
     closeAndRelease(reader);
-    completeFont(font, invert);
+    completeFont(font, invert, state.wideCodes);
 }

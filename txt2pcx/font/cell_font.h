@@ -51,7 +51,11 @@ struct CellPitch {
     std::uint8_t vPitch = 1;
 };
 
-constexpr std::size_t codeMapSize = 32767;      // codes 0..32766
+// Code lists name codes 1..65535, so the map has an entry for every 16-bit sum. A file
+// that maps nothing above 32766 draws as the map of 32767 codes it was written for: its
+// sums from 32768 up draw the set of the sum less 32768, and 32767 draws set 0.
+constexpr std::size_t codeMapSize = 65536;
+constexpr std::int32_t narrowCodeLimit = 32766;
 constexpr std::size_t patternSetLimit = 16383;  // sets 0..16382
 constexpr std::size_t patternSetRowLimit = 31;
 

@@ -105,6 +105,23 @@ TEST(LoadCellFont, CodeLists) {
     EXPECT_EQ(font.codeMap[29], 0);  // "-21" after 22 mapped nothing
 }
 
+TEST(LoadCellFont, CodesAbove32766WidenTheMap) {
+    // A file of codes up to 32766 draws as before: a sum from 32768 up draws the set of
+    // the sum less 32768, and 32767 draws set 0.
+    CellFont narrow;
+    ASSERT_EQ(load("'*' > 0 '**' > 1 -3 32766 0", narrow), 0);
+    EXPECT_EQ(narrow.codeMap[32768 + 2], 1);
+    EXPECT_EQ(narrow.codeMap[32768 + 32766], 1);
+    EXPECT_EQ(narrow.codeMap[32767], 0);
+    EXPECT_EQ(narrow.codeMap[32768], 0);
+    // One code above 32766 and every sum names its own entry.
+    CellFont wide;
+    ASSERT_EQ(load("'*' > 0 '**' > 2 32767 -32769 $FFFF 0", wide), 0);
+    EXPECT_EQ(wide.codeMap[32768 + 2], 0);
+    for (int code : {2, 32767, 32768, 32769, 65535}) EXPECT_EQ(wide.codeMap[code], 1) << code;
+    EXPECT_EQ(wide.codeMap[32770], 0);
+}
+
 TEST(LoadCellFont, LeadingNegativeEntryStartsAtZeroInAFreshFile) {
     CellFont font;
     ASSERT_EQ(load("#1 0 0 0 0 $7FFF '*' > -2 0", font), 0);  // the glyph does not move the start
@@ -253,7 +270,7 @@ TEST(LoadCellFont, Refusals) {
         {"#256 0 0 0 0", 201},   {"#-1 0 0 0 0", 201}, {"#65 -91 0 0 0", 201}, {"#65 0 91 0 0", 201},
         {"#65 0 0 0 1 1 65536", 201}, {"#65 0 0 0 0 -1", 201}, {"#65 0 0 1.5 0", 106},
         {"#65 0 1 0 -2", 201},   // one negative span: negative cell count
-        {"'*' > 32767 0", 201},  {"'*' > -32767 0", 201}, {"'*' > 1 x 0", 106},
+        {"'*' > 65536 0", 201},  {"'*' > -65536 0", 201}, {"'*' > 1 x 0", 106},
         {thirtyTwoRows + "> 0", 201},
         {fullTable + ">0", 201},
         {"'" + std::string(32, '*') + "'", 201},  // a 32-bit row holds 31 dots

@@ -78,9 +78,9 @@ std::uint32_t ScanlinePacker::groupStretches(const std::uint16_t* row, std::uint
             number = zero;
             cells = c - z;
         } else {
-            // The map has entries for 0..32766; a sum whose index is 32767 draws set 0.
-            const std::uint32_t index = row[c] & 0x7FFFu;
-            number = index < codeMapSize ? cellFont.codeMap[index] : 0;
+            // The map has an entry for every sum (a file of 32767 codes repeats its
+            // map in the upper half).
+            number = cellFont.codeMap[row[c]];
             cells = 1;
         }
         c -= cells;

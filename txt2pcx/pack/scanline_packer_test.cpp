@@ -96,14 +96,15 @@ TEST(ScanlinePacker, ASetShorterThanTheCellDrawsBlankRowsAndStartsAgainNextBandR
     EXPECT_EQ(lines, expected);
 }
 
-TEST(ScanlinePacker, TheSetIndexIsTheSumModulo32768AndIndex32767DrawsSetZero) {
+TEST(ScanlinePacker, TheSetIndexIsTheWholeSum) {
     CellFont font = fontOf(2, {{"00"}, {"01"}, {"10"}});
     font.codeMap[0] = 1;
     font.codeMap[32766] = 2;
+    font.codeMap[65535] = 1;
     // Sums 0, 32768, 32766, 65534, 32767, 65535, 2.
     const Lines lines = pack("index", font, {{0, 0, 32768, 32766, 65534, 32767, 65535, 2}});
     // clang-format off
-    EXPECT_EQ(lines, (Lines{bytesOf("01" "01" "10" "10" "00" "00" "10")}));
+    EXPECT_EQ(lines, (Lines{bytesOf("01" "00" "10" "00" "00" "01" "10")}));
     // clang-format on
 }
 
@@ -118,9 +119,7 @@ std::vector<std::uint8_t> plainPicture(const CellFont& font, const std::vector<s
         for (std::uint32_t r = 0; r < font.dotHeight; ++r) {
             std::string dots;
             for (std::size_t c = 1; c < row.size(); ++c) {
-                const std::uint32_t index = row[c] & 0x7FFFu;
-                const std::vector<PatternRow>& rows =
-                    font.patternSetTable[index < codeMapSize ? font.codeMap[index] : 0].rows;
+                const std::vector<PatternRow>& rows = font.patternSetTable[font.codeMap[row[c]]].rows;
                 bool ended = false;
                 for (std::uint32_t k = 0; k <= r; ++k) ended = ended || rows[k] == 0;
                 const PatternRow value = ended ? font.blankRow : rows[r];
