@@ -57,7 +57,7 @@ DIAGRAMS = [
     Diagram("┌──────┬───┐\n│ Grüß │ Θ │\n└──────┴───┘", alt="A UTF-8 box"),
 ]
 # A line far wider than the program draws: it ends with "Range check error".
-TOO_WIDE = Diagram("too wide:\n" + "-" * 5000)
+TOO_WIDE = Diagram("too wide:\n" + "-" * 9000)
 TOO_WIDE_LINE = "Internal error: Range check error."
 # An SVG picture: drawn where the program writes SVG, a refused block where it does not.
 SVG = Diagram("+--+\n|ok|\n+--+", invert=True, format="svg")

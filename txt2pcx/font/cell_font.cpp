@@ -197,7 +197,15 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
     state.invert = invert;
     state.reader.name = defFileName;
     attachTextBuffer(state.reader, textBufferSize);
-    font = CellFont{};
+    // Reset in place: a fresh CellFont beside this one would hold a second code map.
+    font.glyphTable.fill(Glyph{});
+    font.patternSetTable.clear();
+    font.codeMap.assign(codeMapSize, 0);
+    font.extent = FontExtent{};
+    font.pitch = CellPitch{};
+    font.dotWidth = 0;
+    font.dotHeight = 0;
+    font.blankRow = 1;
     state.reader.open();
     checkIoResult();
 
