@@ -111,6 +111,9 @@ BOX_ARMS = {
 #   beside: a rounded corner (".-", "-.", "'-", "-'", ",-"); otherwise the character.
 # dot: 'o', 'O', '*' on a line through it (strokes on both sides, or bars above and
 #   below): a dot on the line; otherwise the letter.
+# underscore: '_' beside another '_' or a line character is a line along the bottom of
+#   the cell, edge to edge, so that "____" is one line that meets the corners of the
+#   slashes at its ends ("\___/", " ___ " over "/   \"); in a word it is the letter.
 # double: '=' between a character that takes branches and a stroke, or beside a stroke
 #   with a stroke beyond, is a double line ("<====>", "+====+"); "a == b", "<=" and
 #   "+=" stay text.
@@ -134,6 +137,7 @@ DYNAMIC = {
     ord('O'): ('dot', (1, 1, 1, 1)),
     ord('*'): ('dot', (1, 1, 1, 1)),
     ord('='): ('double', (0, 2, 0, 2)),
+    ord('_'): ('underscore', (0, 1, 0, 1)),
 }
 # Characters that take branches and yet send the far digit, as strokes do: so that
 # the '+' at the end of "+-+-+-+" sees the line go on, and "<->" is an arrow. A bar
@@ -828,6 +832,12 @@ def dynamic(code, kind, states, cell, font, style):
             fill(g, (0, W - 1), (y, y + cell.weight - 1))
         return g
 
+    def underscore(view):
+        if not (view['W'] or view['E']):
+            return low
+        return fill(cell.blank(), (0, W - 1), (H - cell.weight, H - 1))
+
+    low = own('_')
     hyphen_alone = fill(cell.blank(), (margin, W - 1 - margin), cell.hband)
     equals = own('=')
     double_rows = [y for y, row in enumerate(equals) if any(row)][:1]
@@ -853,9 +863,10 @@ def dynamic(code, kind, states, cell, font, style):
         'cornerN': lambda: rounded('N', char),
         'dot': lambda: dot(char),
         'double': double,
+        'underscore': underscore,
     }
     draw = draws[kind]
-    if kind not in ('hyphen', 'hline', 'vline', 'plus', 'double'):
+    if kind not in ('hyphen', 'hline', 'vline', 'plus', 'double', 'underscore'):
         draw = draw()
     cache = {}
 

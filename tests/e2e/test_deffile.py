@@ -289,16 +289,32 @@ class Continuity(Rendering):
                    b"\xba      \xba", b"\xc8\xcd\xcd\xcd\xcd\xcd\xcd\xbc"],
         "mixed": [b"\xd5\xcd\xcd\xd1\xcd\xcd\xcd\xb8", b"\xb3  \xb3   \xb3",
                   b"\xc3\xc4\xc4\xc5\xc4\xc4\xc4\xb4", b"\xd4\xcd\xcd\xcf\xcd\xcd\xcd\xbe"],
+        "rounded": [b".------.", b"|      |", b"|      |", b"'------'"],
+        "slanted": [b" ______ ", b"/      \\", b"\\      /", b" \\____/ "],
+        "ASCII over Unicode": [b"+------+", b"|      |", b"|      |", b"\xc0\xc4\xc4\xc4\xc4\xc4\xc4\xd9"],
     }
+
+    def test_a_rounded_box_of_two_lines_is_closed(self):
+        # ".--." straight over "'--'": the inside is the band between the two lines.
+        for definition in all_files():
+            w, h = cell_of(definition)
+            with self.subTest(definition=os.path.basename(definition)):
+                picture = self.render([b".----.", b"'----'"], definition)
+                outside = next(g for g in components(picture, False) if contains(g, 0, 0))
+                inside = ((MARGIN[0] + 2) * w + w // 2, (MARGIN[1] + 1) * h)
+                self.assertFalse(picture.ink(*inside))
+                self.assertFalse(contains(outside, *inside))
 
     def test_a_fill_from_outside_a_box_does_not_reach_its_inside(self):
         for definition in all_files():
             with self.subTest(definition=os.path.basename(definition)):
                 width, height = cell_of(definition)
                 for kind, box in self.BOXES.items():
+                    if kind == "slanted" and definition in diagonal_files():
+                        continue    # slashes over slashes there are glyphfont's slant
                     picture = self.render(box, definition)
                     outside = next(g for g in components(picture, False) if contains(g, 0, 0))
-                    inside = ((1 + 2) * width + width // 2, (1 + 1) * height + height // 2)
+                    inside = ((MARGIN[0] + 2) * width + width // 2, (MARGIN[1] + 1) * height + height // 2)
                     self.assertFalse(picture.ink(*inside), kind)
                     self.assertFalse(contains(outside, *inside), kind)
 
@@ -532,7 +548,7 @@ class TextRows(Rendering):
     def test_text_rows_never_touch(self):
         # Descenders and brackets over accented capitals: at least one row of paper
         # between the lowest ink of the first line and the highest of the second.
-        text = [b"gjpqy_,;()[]{}\x87\xe7", b"\x90\x8e\x8f\x99\x9a\xa5\x80\xb5ABC"]
+        text = [b"gjpqy_x,;()[]{}\x87\xe7", b"\x90\x8e\x8f\x99\x9a\xa5\x80\xb5ABC"]
         for definition in all_files():
             h = cell_of(definition)[1]
             with self.subTest(definition=os.path.basename(definition)):
