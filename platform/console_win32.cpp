@@ -10,6 +10,7 @@
 
 #include "platform/error_code_win32.h"
 #include "platform/wide_text_win32.h"
+#include "platform/error_codes.h"
 
 namespace platform {
 
@@ -32,14 +33,14 @@ int writeOut(const std::string& text) {
         const std::wstring wide = widen(text);
         DWORD n = 0;
         if (!WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &n, nullptr)) return lastErrorCode();
-        return n == wide.size() ? 0 : 101;
+        return n == wide.size() ? 0 : diskWriteError;
     }
     const char* data = text.data();
     std::size_t size = text.size();
     while (size > 0) {
         DWORD n = 0;
         if (!WriteFile(out, data, static_cast<DWORD>(size), &n, nullptr)) return lastErrorCode();
-        if (n == 0) return 101;
+        if (n == 0) return diskWriteError;
         data += n;
         size -= n;
     }
@@ -61,6 +62,11 @@ int consoleFlush() {
     const int code = writeOut(pending);
     pending.clear();
     return code;
+}
+
+void consoleEndRun() {
+    std::string().swap(pending);
+    kind = Kind::unknown;
 }
 
 }  // namespace platform

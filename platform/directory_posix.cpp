@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/error_code_posix.h"
+#include "platform/error_codes.h"
 
 namespace platform {
 
@@ -29,7 +30,14 @@ int startDirectoryError = 0;  // why there is no descriptor
 
 }  // namespace
 
+void forgetStartDirectory() {
+    if (startDirectory >= 0) ::close(startDirectory);
+    startDirectory = -1;
+    startDirectoryError = 0;
+}
+
 std::string noteStartDirectory() {
+    forgetStartDirectory();  // a note still held from an earlier run goes first
     // O_PATH: a directory the run may search but not read can be noted too.
     do startDirectory = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     while (startDirectory < 0 && errno == EINTR);
@@ -49,7 +57,7 @@ int changeDirectory(const std::string& name) {
     if (chdir(name.c_str()) != 0) {
         // A missing directory is "path not found", whatever part of it is missing.
         const int code = errorCodeFor(errno, Operation::other, &name);
-        return code == 2 ? 3 : code;
+        return code == fileNotFound ? pathNotFound : code;
     }
     return 0;
 }

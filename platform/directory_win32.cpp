@@ -13,6 +13,7 @@
 
 #include "platform/error_code_win32.h"
 #include "platform/wide_text_win32.h"
+#include "platform/error_codes.h"
 
 namespace platform {
 
@@ -20,9 +21,6 @@ const std::string_view directorySeparators = "\\/";
 const bool slashBeginsAbsolutePath = false;
 
 namespace {
-
-constexpr int invalidDrive = 15;
-constexpr int pathNotFound = 3;
 
 // The text of a service that, given too small a buffer, returns the size it needs
 // (counting the final NUL), and otherwise the length it wrote; empty when it fails.
@@ -64,10 +62,10 @@ std::wstring noteOfDrive(wchar_t letter) {
 // drive, or when it does not report as the current drive afterwards.
 int selectDrive(wchar_t letter) {
     letter = upper(letter);
-    if (letter < L'A' || letter > L'Z') return invalidDrive;
+    if (letter < L'A' || letter > L'Z') return invalidDriveNumber;
     const wchar_t root[] = {letter, L':', L'\\', L'\0'};
     // Windows reports a missing drive as a missing path; test the drive itself.
-    if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return invalidDrive;
+    if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return invalidDriveNumber;
     noteDriveDirectory();
     const std::wstring noted = noteOfDrive(letter);
     const bool sameDrive = hasDrive(noted) && upper(noted[0]) == letter;
@@ -76,10 +74,10 @@ int selectDrive(wchar_t letter) {
     // with its device error (152, drive not ready), which says more than 15.
     if (!(sameDrive && SetCurrentDirectoryW(noted.c_str())) && !SetCurrentDirectoryW(root)) {
         const int code = lastErrorCode();
-        return code >= 150 && code <= 162 ? code : invalidDrive;
+        return code >= firstCriticalError && code <= lastCriticalError ? code : invalidDriveNumber;
     }
     const std::wstring now = currentDirectoryWide();
-    return hasDrive(now) && upper(now[0]) == letter ? 0 : invalidDrive;
+    return hasDrive(now) && upper(now[0]) == letter ? 0 : invalidDriveNumber;
 }
 
 }  // namespace
@@ -98,6 +96,8 @@ std::string noteStartDirectory() { return currentDirectory(); }
 
 int returnToStartDirectory(const std::string& startDir) { return changeDirectory(startDir); }
 
+void forgetStartDirectory() {}
+
 int changeDirectory(const std::string& name) {
     if (name.empty()) return 0;
     const std::wstring wide = widen(name);
@@ -110,7 +110,7 @@ int changeDirectory(const std::string& name) {
     if (!SetCurrentDirectoryW(wide.c_str())) {
         // A directory change that cannot find its target is "path not found".
         const int code = lastErrorCode();
-        return code == 2 ? pathNotFound : code;
+        return code == fileNotFound ? pathNotFound : code;
     }
     noteDriveDirectory();
     return 0;

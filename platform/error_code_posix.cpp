@@ -1,6 +1,8 @@
 // errno to the error codes the programs report.
 #include "platform/error_code_posix.h"
 
+#include "platform/error_codes.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -21,22 +23,22 @@ bool parentExists(const std::string& name) {
 
 int errorCodeFor(int errnoValue, Operation operation, const std::string* name) {
     switch (errnoValue) {
-    case ENOENT: return name != nullptr && !parentExists(*name) ? 3 : 2;
-    case ENOTDIR: return 3;
+    case ENOENT: return name != nullptr && !parentExists(*name) ? pathNotFound : fileNotFound;
+    case ENOTDIR: return pathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE: return tooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case ETXTBSY: return 5;
-    case EBADF: return 6;
-    case EROFS: return 150;
-    case EIO: return operation == Operation::write ? 101 : 100;
+    case ETXTBSY: return fileAccessDenied;
+    case EBADF: return invalidFileHandle;
+    case EROFS: return diskWriteProtected;
+    case EIO: return operation == Operation::write ? diskWriteError : diskReadError;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 101;  // a full disk, a quota, the process's file-size limit
-    case ENOMEM: return 203;
-    default: return unknownErrorCode;
+    case EFBIG: return diskWriteError;  // a full disk, a quota, the process's file-size limit
+    case ENOMEM: return outOfMemory;
+    default: return unknownPlatformError;
     }
 }
 

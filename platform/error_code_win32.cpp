@@ -2,6 +2,8 @@
 // message table knows keep their meaning; device errors are critical errors.
 #include "platform/error_code_win32.h"
 
+#include "platform/error_codes.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -19,21 +21,21 @@ int errorCodeFor(std::uint32_t windowsError) {
         return static_cast<int>(windowsError);
     // A file held open by another program (a viewer showing the picture) is denied.
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return 5;
+    case ERROR_LOCK_VIOLATION: return fileAccessDenied;
     // A name the file system cannot hold, or a file where a directory was named.
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-    case ERROR_DIRECTORY: return 3;
+    case ERROR_DIRECTORY: return pathNotFound;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return 203;
+    case ERROR_OUTOFMEMORY: return outOfMemory;
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL: return 101;
+    case ERROR_DISK_FULL: return diskWriteError;
     default:
         // ERROR_WRITE_PROTECT (19) to ERROR_GEN_FAILURE (31) are the critical errors
         // 0 to 12: write-protected disk, unknown unit, drive not ready, ...
         if (windowsError >= ERROR_WRITE_PROTECT && windowsError <= ERROR_GEN_FAILURE)
-            return 150 + static_cast<int>(windowsError - ERROR_WRITE_PROTECT);
-        return unknownErrorCode;
+            return firstCriticalError + static_cast<int>(windowsError - ERROR_WRITE_PROTECT);
+        return unknownPlatformError;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/error_code_posix.h"
+#include "platform/error_codes.h"
 
 namespace platform {
 
@@ -21,7 +22,7 @@ int openForReading(const std::string& name, FileHandle& handle) {
     struct stat info;
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
-        return 5;
+        return fileAccessDenied;
     }
     handle = fd;
     return 0;
@@ -107,8 +108,8 @@ int writeFile(FileHandle handle, const void* data, std::size_t size) {
         if (n < 0 && errno == EINTR) continue;
         // A write that stored part of its bytes and then fails is a short write: the
         // disk filled, or the file reached the process's size limit (EFBIG).
-        if (n < 0) return stored ? 101 : errorCodeFor(errno, Operation::write);
-        if (n == 0) return 101;
+        if (n < 0) return stored ? diskWriteError : errorCodeFor(errno, Operation::write);
+        if (n == 0) return diskWriteError;
         stored = true;
         bytes += n;
         size -= static_cast<std::size_t>(n);

@@ -6,6 +6,7 @@
 
 #include "platform/error_code_win32.h"
 #include "platform/wide_text_win32.h"
+#include "platform/error_codes.h"
 
 namespace platform {
 
@@ -90,7 +91,7 @@ int writeFile(FileHandle handle, const void* data, std::size_t size) {
         const DWORD asked = static_cast<DWORD>(size < largestTransfer ? size : largestTransfer);
         DWORD n = 0;
         if (!WriteFile(asHandle(handle), bytes, asked, &n, nullptr)) return lastErrorCode();
-        if (n == 0) return 101;  // a short write: the disk is full
+        if (n == 0) return diskWriteError;  // a short write: the disk is full
         bytes += n;
         size -= n;
     }

@@ -3,19 +3,19 @@
 # with each of the four shipped definition files (NAME.svg with txt2pcx.def,
 # NAME-square.svg, NAME-term.svg and NAME-screen.svg), and glyphfont's demonstration
 # with screen.def, which draws what glyphfont's screen shows. SVG, since the page scales
-# them (README, Pictures).
+# them (README, Pictures). Builds txt2pcx into build-pictures/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/deps/build.list
-scripts/build.sh build -DTXT2PCX_TESTS=OFF
+scripts/build.sh build-pictures -DTXT2PCX_TESTS=OFF
 mkdir -p docs/images
 for text in examples/*.txt; do
   name=$(basename "$text" .txt)
-  build/txt2pcx/txt2pcx "$text" "docs/images/$name.svg" >/dev/null
+  build-pictures/txt2pcx/txt2pcx "$text" "docs/images/$name.svg" >/dev/null
   for def in square term screen; do
-    build/txt2pcx/txt2pcx "$text" "docs/images/$name-$def.svg" "$def.def" >/dev/null
+    build-pictures/txt2pcx/txt2pcx "$text" "docs/images/$name-$def.svg" "$def.def" >/dev/null
   done
 done
 # glyphfont's demonstration (UTF-8) as txt2pcx draws it, white on black like the screen.
-build/txt2pcx/txt2pcx docs/glyphfont-demo.txt docs/images/glyphfont-demo.svg screen.def /i >/dev/null
+build-pictures/txt2pcx/txt2pcx docs/glyphfont-demo.txt docs/images/glyphfont-demo.svg screen.def /i >/dev/null
 ls docs/images/*.svg

@@ -22,10 +22,13 @@
 #include "text_buffer.h"
 #include "io/text_copy.h"
 #include "io/text_reader.h"
+#include "platform/error_codes.h"
 
 namespace {
 
-// Everything the run knows, one record for the whole process.
+// Everything the run knows, one record that lives exactly as long as the run: when it
+// goes, whatever the run still holds (after a FatalError, the open files and every
+// heap block) goes with it.
 struct Txt2pcxState {
     std::string startDir;
     std::string programName;
@@ -33,7 +36,7 @@ struct Txt2pcxState {
     std::string defFileName;
     std::string defFilePath;  // defFileName made absolute while programDir is current
     std::string textFileName;
-    std::string pcxFileName;
+    std::string pictureFileName;
     bool invert = false;
     CellFont font;
     CanvasGeometry geometry;
@@ -45,14 +48,10 @@ struct Txt2pcxState {
     ScanlinePacker packer;
 };
 
-Txt2pcxState txt2pcx;
-
 void changeDirectoryOrFail(const std::string& name) {
     ioResult = static_cast<std::uint16_t>(platform::changeDirectory(name));
     checkIoResult();
 }
-
-constexpr int accessDenied = 5;
 
 bool isOption(const std::string& parameter) {
     return parameter.size() == 2 && (parameter[1] == 'i' || parameter[1] == 'I');
@@ -61,7 +60,7 @@ bool isOption(const std::string& parameter) {
 // Parameters 3 and later. Returns false when a message ended the run. Where absolute
 // paths begin with '/' (POSIX), a parameter that begins with '/' and is longer than
 // two characters is a file name.
-bool readOptionalParameters(const std::vector<std::string>& parameters) {
+bool readOptionalParameters(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters) {
     for (std::size_t k = 2; k < parameters.size(); ++k) {
         const std::string& parameter = parameters[k];
         const bool optionForm =
@@ -84,7 +83,7 @@ bool readOptionalParameters(const std::vector<std::string>& parameters) {
     return true;
 }
 
-int run(const std::vector<std::string>& parameters, const char* argv0) {
+int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const char* argv0) {
     txt2pcx.startDir = platform::noteStartDirectory();
     ProgramNames names = deriveProgramNames(platform::ownPath(argv0), platform::directorySeparators);
     txt2pcx.programName = std::move(names.programName);
@@ -103,13 +102,13 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
         return 0;
     }
     txt2pcx.textFileName = withDefaultExtension(parameters[0], ".txt");
-    txt2pcx.pcxFileName = withDefaultExtension(parameters[1], ".pcx");
-    txt2pcx.picture.format = pictureFormatFor(txt2pcx.pcxFileName);
+    txt2pcx.pictureFileName = withDefaultExtension(parameters[1], ".pcx");
+    txt2pcx.picture.format = pictureFormatFor(txt2pcx.pictureFileName);
 
     currentFileName = &txt2pcx.programDir;
     changeDirectoryOrFail(txt2pcx.programDir);
     currentFileName = nullptr;
-    if (!readOptionalParameters(parameters)) {
+    if (!readOptionalParameters(txt2pcx, parameters)) {
         flushOutput();
         return 0;
     }
@@ -145,11 +144,11 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
 
     // Creating the picture file truncates it: when it is one of the inputs, the text
     // (still to be read) or the definition file would be lost, so the run ends first.
-    currentFileName = &txt2pcx.pcxFileName;
-    if (platform::sameFile(txt2pcx.pcxFileName, txt2pcx.textFileName) ||
-        platform::sameFile(txt2pcx.pcxFileName, txt2pcx.defFilePath))
-        raiseFatalError(accessDenied);
-    openPicture(txt2pcx.picture, txt2pcx.pcxFileName, txt2pcx.textFileName, txt2pcx.image);
+    currentFileName = &txt2pcx.pictureFileName;
+    if (platform::sameFile(txt2pcx.pictureFileName, txt2pcx.textFileName) ||
+        platform::sameFile(txt2pcx.pictureFileName, txt2pcx.defFilePath))
+        raiseFatalError(fileAccessDenied);
+    openPicture(txt2pcx.picture, txt2pcx.pictureFileName, txt2pcx.textFileName, txt2pcx.image);
     txt2pcx.packer.setUp(txt2pcx.font, txt2pcx.joinTable, txt2pcx.geometry.widthCells, txt2pcx.geometry.widthDots);
 
     // A picture with no dots (cells 0 dots wide or high) is its header alone: every
@@ -164,17 +163,28 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
 
 }  // namespace
 
+// May be called any number of times in one process: however a run ends, it leaves no
+// descriptor, no temporary file and no heap block behind. What it wrote stays, the
+// partly written picture of a failed run too.
 int runTxt2pcx(int argc, char** argv) {
     currentFileName = nullptr;
     ioResult = 0;
-    txt2pcx = Txt2pcxState{};
     platform::installInterruptHandling();
     const std::vector<std::string> parameters = platform::commandParameters(argc, argv);
-    try {
-        return run(parameters, argc > 0 ? argv[0] : nullptr);
-    } catch (const FatalError& error) {
-        return reportFatalError(error.code);
-    } catch (const std::bad_alloc&) {
-        return reportFatalError(203);
+    int status = 0;
+    {
+        Txt2pcxState txt2pcx;
+        try {
+            status = run(txt2pcx, parameters, argc > 0 ? argv[0] : nullptr);
+        } catch (const FatalError& error) {
+            status = reportFatalError(error.code);
+        } catch (const std::bad_alloc&) {
+            status = reportFatalError(outOfMemory);
+        }
     }
+    // currentFileName named a text of the record.
+    currentFileName = nullptr;
+    platform::forgetStartDirectory();
+    platform::consoleEndRun();
+    return status;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/console.h"
+#include "platform/error_codes.h"
 #include "fatal_error.h"
 
 namespace {
@@ -16,41 +17,41 @@ struct ErrorEntry {
 const char* const unknownMessage = "Unknown error";
 
 const ErrorEntry errorMessages[] = {
-    {1, "Invalid function number"},
-    {2, "File not found"},
-    {3, "Path not found"},
-    {4, "Too many open files"},
-    {5, "File access denied"},
-    {6, "Invalid file handle"},
-    {12, "Invalid file access code"},
-    {15, "Invalid drive number"},
-    {16, "Cannot remove current directory"},
-    {17, "Cannot rename across drives"},
-    {100, "Disk read error"},
-    {101, "Disk write error"},
-    {102, "File not assigned"},
-    {103, "File not open"},
-    {104, "File not open for input"},
-    {105, "File not open for output"},
-    {106, "Invalid numeric format"},
-    {150, "Disk is write-protected"},
-    {151, "Unknown unit"},
-    {152, "Drive not ready"},
-    {153, "Unknown command"},
-    {154, "CRC error in data"},
-    {155, "Bad drive request structure length"},
-    {156, "Disk seek error"},
-    {157, "Unknown media type"},
-    {158, "Sector not found"},
-    {159, "Printer out of paper"},
-    {160, "Device write fault"},
-    {161, "Device read fault"},
-    {162, "Hardware failure"},
-    {200, "Division by zero"},
-    {201, "Range check error"},
-    {202, "Stack overflow error"},
-    {203, "Not enough memory"},
-    {204, "Invalid pointer operation"},
+    {invalidFunctionNumber, "Invalid function number"},
+    {fileNotFound, "File not found"},
+    {pathNotFound, "Path not found"},
+    {tooManyOpenFiles, "Too many open files"},
+    {fileAccessDenied, "File access denied"},
+    {invalidFileHandle, "Invalid file handle"},
+    {invalidFileAccessCode, "Invalid file access code"},
+    {invalidDriveNumber, "Invalid drive number"},
+    {cannotRemoveCurrentDirectory, "Cannot remove current directory"},
+    {cannotRenameAcrossDrives, "Cannot rename across drives"},
+    {diskReadError, "Disk read error"},
+    {diskWriteError, "Disk write error"},
+    {fileNotAssigned, "File not assigned"},
+    {fileNotOpen, "File not open"},
+    {fileNotOpenForInput, "File not open for input"},
+    {fileNotOpenForOutput, "File not open for output"},
+    {invalidNumericFormat, "Invalid numeric format"},
+    {diskWriteProtected, "Disk is write-protected"},
+    {unknownUnit, "Unknown unit"},
+    {driveNotReady, "Drive not ready"},
+    {unknownCommand, "Unknown command"},
+    {crcErrorInData, "CRC error in data"},
+    {badDriveRequestLength, "Bad drive request structure length"},
+    {diskSeekError, "Disk seek error"},
+    {unknownMediaType, "Unknown media type"},
+    {sectorNotFound, "Sector not found"},
+    {printerOutOfPaper, "Printer out of paper"},
+    {deviceWriteFault, "Device write fault"},
+    {deviceReadFault, "Device read fault"},
+    {hardwareFailure, "Hardware failure"},
+    {divisionByZero, "Division by zero"},
+    {rangeCheckError, "Range check error"},
+    {stackOverflowError, "Stack overflow error"},
+    {outOfMemory, "Not enough memory"},
+    {invalidPointerOperation, "Invalid pointer operation"},
 };
 
 }  // namespace
@@ -63,10 +64,10 @@ const char* errorMessage(int code) {
 }
 
 std::string errorLine(int code, const std::string* fileName) {
-    // Codes of 200 and above are range and heap failures: never tied to a file.
+    // Internal errors (range and heap failures) are never tied to a file.
     const auto signedCode = static_cast<std::int16_t>(code);
-    std::string line =
-        fileName != nullptr && signedCode < 200 ? "Filename: '" + *fileName + "'. " : std::string("Internal error: ");
+    std::string line = fileName != nullptr && signedCode < firstInternalError ? "Filename: '" + *fileName + "'. "
+                                                                              : std::string("Internal error: ");
     line += errorMessage(code);
     line += ".\r\n";
     return line;

@@ -12,7 +12,7 @@
 #include "pack/scanline_packer.h"
 
 struct PackingRig {
-    std::string pcxName;
+    std::string pictureName;
     std::string textName = "text.txt";
     CellFont font;
     CanvasGeometry geometry;
@@ -21,14 +21,14 @@ struct PackingRig {
     PcxWriter& writer = picture.pcx;
     ScanlinePacker packer;
 
-    PackingRig(std::string pcxFile, CellFont cellFont, std::uint32_t widthCells, std::uint32_t heightCells)
-        : pcxName(std::move(pcxFile)), font(std::move(cellFont)) {
+    PackingRig(std::string pictureFile, CellFont cellFont, std::uint32_t widthCells, std::uint32_t heightCells)
+        : pictureName(std::move(pictureFile)), font(std::move(cellFont)) {
         geometry.widthCells = widthCells;
         geometry.heightCells = heightCells;
         geometry.widthDots = font.dotWidth * widthCells;
         geometry.heightDots = font.dotHeight * heightCells;
         table.build(font.dotWidth);
-        openPicture(picture, pcxName, textName, describeImage(geometry, font));
+        openPicture(picture, pictureName, textName, describeImage(geometry, font));
         packer.setUp(font, table, geometry.widthCells, geometry.widthDots);
     }
 

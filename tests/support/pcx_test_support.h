@@ -102,7 +102,7 @@ inline CellFont fontOf(unsigned dotWidth, const std::vector<std::vector<std::str
 // Closes the rig's file and returns its scanlines, decoded.
 inline std::vector<std::vector<std::uint8_t>> finish(PackingRig& rig) {
     rig.writer.close();
-    return decodeImage(fileBytes(rig.pcxName)).lines;
+    return decodeImage(fileBytes(rig.pictureName)).lines;
 }
 
 // A scanline written as dots, padded with 0 dots to whole bytes.

@@ -9,6 +9,7 @@
 #include "fatal_error.h"
 #include "text_buffer.h"
 #include "io/text_reader.h"
+#include "platform/error_codes.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr std::uint8_t literalGlyphRecord = '"';
 constexpr std::uint8_t patternRowRecord = '\'';
 constexpr std::uint8_t setEndRecord = '>';
 
-constexpr int rangeError = 201;
 constexpr std::uint32_t rowDotLimit = 31;  // a 32-bit row holds its marker and 31 dots
 
 // What exists only while the file is read.
@@ -30,17 +30,13 @@ struct LoadState {
     std::uint64_t rowCount = 0;                           // exact: it may run far past 31
     std::uint16_t rangeStart = 0;
     bool wideCodes = false;  // a code list named a code above 32766
-
-    // A failed load leaves the process to end; a caller that goes on (a test) gets
-    // the handle back.
-    ~LoadState() { reader.close(); }
 };
 
 // One number and its test: a malformed number or a read error first, then the range.
 std::int32_t readNumberIn(TextReader& reader, std::int32_t low, std::int32_t high) {
     const std::int32_t value = reader.readNumber();
     checkIoResult();
-    if (value < low || value > high) raiseFatalError(rangeError);
+    if (value < low || value > high) raiseFatalError(rangeCheckError);
     return value;
 }
 
@@ -73,7 +69,7 @@ void readGlyph(LoadState& state, CellFont& font, bool literalForm) {
     // Both spans negative give a positive count: those cells are read and kept, and
     // the glyph still draws nothing.
     const int cellCount = (yMax - yMin + 1) * (xMax - xMin + 1);
-    if (cellCount < 0) raiseFatalError(rangeError);
+    if (cellCount < 0) raiseFatalError(rangeCheckError);
 
     Glyph& glyph = font.glyphTable[code];
     glyph = Glyph{xMin, xMax, yMin, yMax, {}};
@@ -122,7 +118,7 @@ void readPatternRow(LoadState& state, CellFont& font) {
         for (; at < reader.fill; ++at) {
             const std::uint8_t c = bytes[at];
             if (c == patternRowRecord || c < ' ') break;
-            if (dots == rowDotLimit) raiseFatalError(rangeError);
+            if (dots == rowDotLimit) raiseFatalError(rangeCheckError);
             value = 2 * value + ((c == ' ' ? 0 : 1) ^ flip);
             ++dots;
         }
@@ -131,7 +127,7 @@ void readPatternRow(LoadState& state, CellFont& font) {
         const std::uint8_t c = reader.readChar();
         checkIoResult();
         if (c == patternRowRecord || c < ' ') break;
-        if (dots == rowDotLimit) raiseFatalError(rangeError);
+        if (dots == rowDotLimit) raiseFatalError(rangeCheckError);
         value = 2 * value + ((c == ' ' ? 0 : 1) ^ flip);
         ++dots;
     }
@@ -161,8 +157,8 @@ void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
 }
 
 void readSetEnd(LoadState& state, CellFont& font) {
-    if (font.patternSetTable.size() == patternSetLimit) raiseFatalError(rangeError);
-    if (state.rowCount > patternSetRowLimit) raiseFatalError(rangeError);
+    if (font.patternSetTable.size() == patternSetLimit) raiseFatalError(rangeCheckError);
+    if (state.rowCount > patternSetRowLimit) raiseFatalError(rangeCheckError);
     const auto set = static_cast<std::uint16_t>(font.patternSetTable.size());
     PatternSet& added = font.patternSetTable.emplace_back();
     added.rows.assign(state.pendingRows + 1, state.pendingRows + 1 + state.rowCount);

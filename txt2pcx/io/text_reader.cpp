@@ -1,7 +1,7 @@
 // Buffered reading of text files.
 #include "io/text_reader.h"
 
-std::uint16_t ioResult = 0;
+#include "platform/error_codes.h"
 
 void ColumnCounts::takeWider(const ColumnCounts& line) {
     if (line.tabsAsOne > tabsAsOne) tabsAsOne = line.tabsAsOne;
@@ -62,6 +62,10 @@ constexpr char32_t replacementCharacter = 0xFFFD;  // draws '?'
 }  // namespace
 
 const std::uint8_t noPlainBytes[256] = {};
+
+TextReader::~TextReader() {
+    if (isOpen) platform::closeFile(handle);
+}
 
 void TextReader::open() {
     position = 0;
@@ -192,7 +196,7 @@ std::int32_t TextReader::readNumber() {
     if (length == 0) return 0;
     std::int32_t result = 0;
     if (!convertToken(token, length, result)) {
-        if (ioResult == 0) ioResult = 106;
+        if (ioResult == 0) ioResult = invalidNumericFormat;
         return 0;
     }
     return result;

@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "fatal_error.h"
+#include "io/io_result.h"
 #include "platform/file.h"
 #include "io/unicode_drawing.h"
-
-// The pending I/O result: 0, or the code of the first failure. While it is set every
-// reading operation does nothing.
-extern std::uint16_t ioResult;
-
-inline void checkIoResult() {
-    if (ioResult != 0) raiseFatalError(ioResult);
-}
+#include "platform/error_codes.h"
 
 constexpr std::uint8_t endMark = 26;
 
@@ -65,6 +58,13 @@ struct TextReader {
     std::uint8_t repeatCount = 0;
     bool hasLookahead = false;  // a character read past the one drawn
     char32_t lookahead = 0;
+
+    TextReader() = default;
+    // A reader owns its file: it is never copied, and one still open when the reader
+    // goes (a run that ended by a FatalError) is closed then, with ioResult left alone.
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+    ~TextReader();
 
     void open();
     void rewind();
@@ -154,7 +154,7 @@ struct TextReader {
     bool readable() {
         if (ioResult != 0) return false;
         if (isOpen) return true;
-        ioResult = 104;
+        ioResult = fileNotOpenForInput;
         return false;
     }
 
@@ -173,8 +173,8 @@ struct TextReader {
         if (consumed == '\n') lineEnds = LineEnds::lf;
     }
 
-    // plain[] entries.
-    static constexpr std::uint8_t notPlain = 0, plainByte = 1, plainBeforeNoMark = 2;
+    // plain[] entries other than 0 (a byte that does not stand for itself).
+    static constexpr std::uint8_t plainByte = 1, plainBeforeNoMark = 2;
     bool nextCharInLineSlowly(std::uint8_t& code);
     bool nextCodeOfBytes(std::uint8_t& code);
     bool nextCodeOfUtf8(std::uint8_t& code);

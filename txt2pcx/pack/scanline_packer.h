@@ -19,13 +19,40 @@
 // band row whose every cell draws the same row as in the scanline above (a box's sides,
 // the paper between letters) is not packed again. A writer without it gets the line
 // packed afresh.
+//
+// Which of these hooks a writer has is its claim, writerHooks<Writer>, written apart from
+// the hooks themselves (picture/picture_writer.h claims them for each writer and checks
+// every claim against the writer with the concepts below), so that a hook that is
+// misspelt or has the wrong form fails the build instead of being skipped.
 #pragma once
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <vector>
 
 #include "font/cell_font.h"
 #include "pack/join_table.h"
+
+struct WriterHooks {
+    bool keepsLines = false;    // endKeptLine, keptRow, writeKeptLine
+    bool repeatsLines = false;  // repeatLine
+};
+
+// A writer claims no hook unless it says otherwise.
+template <class Writer>
+inline constexpr WriterHooks writerHooks{};
+
+template <class Writer>
+concept KeepsLines = requires(Writer& out, std::uint32_t r) {
+    out.endKeptLine(out.beginLine());
+    { out.keptRow() } -> std::same_as<bool>;
+    out.writeKeptLine(r);
+};
+
+template <class Writer>
+concept RepeatsLines = requires(Writer& out) {
+    out.repeatLine();
+};
 
 // Stands in for a set that has ended: every row number 1..32 reads as the closing 0.
 inline constexpr PatternRow blankSet[patternSetRowLimit + 1] = {};
@@ -67,10 +94,6 @@ struct ScanlinePacker {
     // the rest are not read. The row is read, never changed.
     template <class Writer>
     void packBandRow(const std::uint16_t* row, std::uint32_t stampedCells, Writer& out);
-    template <class Writer>
-    void packBandRow(const std::uint16_t* row, Writer& out) {
-        packBandRow(row, widthCells, out);
-    }
 
     // The stretches of the band row, into cellSets and stretchCells, and the scanlines
     // that must be packed, into newRows; returns the index of the leftmost stretch.
@@ -137,10 +160,7 @@ void ScanlinePacker::packBandRow(const std::uint16_t* row, std::uint32_t stamped
         return;
     }
     // A band row that nothing touched: every cell draws the set of sum 0.
-    if constexpr (requires(std::uint32_t r) {
-                      out.writeKeptLine(r);
-                      out.keptRow();
-                  }) {
+    if constexpr (writerHooks<Writer>.keepsLines) {
         if (untouchedRow == UntouchedRow::kept) {
             for (std::uint32_t r = 0; r < font->dotHeight; ++r) out.writeKeptLine(r);
             return;
@@ -168,7 +188,7 @@ void ScanlinePacker::packLines(Writer& out, std::uint32_t top) {
     const std::uint32_t lines = newRows;
     // The packing loop: scripts/bench.sh measures it; benchmark any change.
     for (std::uint32_t r = 0; r < font->dotHeight; ++r) {
-        if constexpr (!keep && requires { out.repeatLine(); }) {
+        if constexpr (!keep && writerHooks<Writer>.repeatsLines) {
             if ((lines >> r & 1u) == 0) {
                 out.repeatLine();
                 continue;

@@ -140,7 +140,7 @@ std::vector<std::uint8_t> plainPicture(const CellFont& font, const std::vector<s
 // the rig was given.
 void expectThePlainPathsFile(PackingRig& rig, const std::vector<std::vector<std::uint16_t>>& bandRows) {
     rig.writer.close();
-    const std::vector<std::uint8_t> written = fileBytes(rig.pcxName);
+    const std::vector<std::uint8_t> written = fileBytes(rig.pictureName);
     const std::vector<std::uint8_t> header(written.begin(), written.begin() + pcxHeaderSize);
     EXPECT_EQ(written, plainPicture(rig.font, bandRows, header));
 }
@@ -266,7 +266,7 @@ TEST(ScanlinePacker, EightDotCellsInLongStretchesEncodeAsByteByByte) {
     rig.writer.close();
 
     // The same scanlines encoded one byte at a time, right to left, by the writer.
-    std::vector<std::uint8_t> expected = fileBytes(rig.pcxName);
+    std::vector<std::uint8_t> expected = fileBytes(rig.pictureName);
     expected.resize(pcxHeaderSize);
     for (int band = 0; band < 2; ++band) {
         for (std::uint32_t r = 0; r < font.dotHeight; ++r) {
@@ -284,7 +284,7 @@ TEST(ScanlinePacker, EightDotCellsInLongStretchesEncodeAsByteByByte) {
             expected.insert(expected.end(), buffer.begin() + reference.writePos, buffer.end());
         }
     }
-    EXPECT_EQ(fileBytes(rig.pcxName), expected);
+    EXPECT_EQ(fileBytes(rig.pictureName), expected);
 }
 
 }  // namespace

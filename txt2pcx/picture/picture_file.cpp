@@ -2,12 +2,16 @@
 #include "picture/picture_file.h"
 
 #include "fatal_error.h"
-#include "io/text_reader.h"
+#include "io/io_result.h"
 
 void checkFileResult(int code) {
     if (code == 0) return;
     ioResult = static_cast<std::uint16_t>(code);
     checkIoResult();
+}
+
+PictureFile::~PictureFile() {
+    if (handle != platform::noFile) platform::closeFile(handle);
 }
 
 void PictureFile::create(const std::string& pictureName, const std::string& textFileName) {

@@ -2,12 +2,10 @@
 #include "picture/picture_writer.h"
 
 #include "fatal_error.h"
+#include "platform/error_codes.h"
 #include "platform/file.h"
-#include "pack/scanline_packer.h"
 
 namespace {
-
-constexpr int rangeError = 201;
 
 // Whether the first size bytes of name end in tail, ignoring the case of ASCII letters.
 bool endsWithIgnoringCase(const std::string& name, std::size_t size, const char* tail) {
@@ -36,7 +34,7 @@ void checkPictureSize(PictureFormat format, const ImageDescription& image) {
     case PictureFormat::pcx:
     case PictureFormat::svg: return;  // a document of 0 dots either way is valid SVG, and empty
     case PictureFormat::png:
-        if (!pngCanHold(image)) raiseFatalError(rangeError);
+        if (!pngCanHold(image)) raiseFatalError(rangeCheckError);
         return;
     }
 }

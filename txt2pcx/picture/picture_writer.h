@@ -8,12 +8,29 @@
 #include <cstdint>
 #include <string>
 
+#include "pack/scanline_packer.h"
 #include "picture/image_description.h"
 #include "picture/pcx_writer.h"
 #include "picture/png_writer.h"
 #include "picture/svg_writer.h"
 
-struct ScanlinePacker;
+// The packer's optional hooks that each writer has (pack/scanline_packer.h). Each claim
+// is checked both ways: a claimed hook that is missing or misspelt, and a hook that is
+// there but not claimed, fail the build.
+template <>
+inline constexpr WriterHooks writerHooks<PcxWriter>{.keepsLines = true, .repeatsLines = true};
+template <>
+inline constexpr WriterHooks writerHooks<PngWriter>{.keepsLines = false, .repeatsLines = true};
+template <>
+inline constexpr WriterHooks writerHooks<SvgWriter>{.keepsLines = false, .repeatsLines = true};
+
+template <class Writer>
+constexpr bool hooksAsClaimed =
+    KeepsLines<Writer> == writerHooks<Writer>.keepsLines&& RepeatsLines<Writer> == writerHooks<Writer>.repeatsLines;
+
+static_assert(hooksAsClaimed<PcxWriter>, "PcxWriter's hooks differ from its claim");
+static_assert(hooksAsClaimed<PngWriter>, "PngWriter's hooks differ from its claim");
+static_assert(hooksAsClaimed<SvgWriter>, "SvgWriter's hooks differ from its claim");
 
 enum class PictureFormat { pcx, png, svg };
 

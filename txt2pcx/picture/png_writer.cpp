@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "fatal_error.h"
+#include "platform/error_codes.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ constexpr std::size_t blockSize = 16384;
 // Every callback's pointer is the PngWriter that open handed to libpng.
 PngWriter& writerAt(void* pointer) { return *static_cast<PngWriter*>(pointer); }
 
-// Whatever libpng stops for ends the run with the code noted before it, or 99.
+// Whatever libpng stops for ends the run with the code noted before it, or the unknown platform error.
 void onError(png_structp png, png_const_charp) {
     PngWriter& writer = writerAt(png_get_error_ptr(png));
-    if (writer.failure == 0) writer.failure = 99;
+    if (writer.failure == 0) writer.failure = unknownPlatformError;
     png_longjmp(png, 1);
 }
 
@@ -47,7 +48,7 @@ void onWarning(png_structp, png_const_charp) {}
 
 png_voidp allocate(png_structp png, png_alloc_size_t size) {
     void* block = std::malloc(size);
-    if (block == nullptr) writerAt(png_get_mem_ptr(png)).failure = 203;
+    if (block == nullptr) writerAt(png_get_mem_ptr(png)).failure = outOfMemory;
     return block;
 }
 
@@ -86,6 +87,10 @@ png_uint_32 perMetre(std::uint32_t dotsPerInch) { return (dotsPerInch * 5000u + 
 
 }  // namespace
 
+PngWriter::~PngWriter() {
+    if (png != nullptr) png_destroy_write_struct(&png, &info);
+}
+
 void PngWriter::open(const std::string& pngName, const std::string& textName, const ImageDescription& image) {
     file.create(pngName, textName);
     row.assign((image.widthDots + 7) / 8, 0);
@@ -93,9 +98,9 @@ void PngWriter::open(const std::string& pngName, const std::string& textName, co
     blockUsed = 0;
     failure = 0;
     png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, this, onError, onWarning, this, allocate, release);
-    if (png == nullptr) raiseFatalError(203);
+    if (png == nullptr) raiseFatalError(outOfMemory);
     info = png_create_info_struct(png);
-    if (info == nullptr) raiseFatalError(203);
+    if (info == nullptr) raiseFatalError(outOfMemory);
 
     if (setjmp(png_jmpbuf(png))) raiseFailure(*this);
     png_set_write_fn(png, this, writeBytes, flushBytes);

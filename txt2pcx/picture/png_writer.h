@@ -53,6 +53,13 @@ struct PngWriter {
     // 99 for anything else libpng refuses.
     int failure = 0;
 
+    PngWriter() = default;
+    // libpng holds the writer's address: it is never copied or moved. libpng's records
+    // still held when it goes (a run that ended by a FatalError) are given back then.
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+    ~PngWriter();
+
     // Creates the file and writes the signature and the header chunks, with
     // currentFileName naming the PNG file; then names the text file again. The image
     // must satisfy pngCanHold.

@@ -6,6 +6,7 @@
 #include "console_output.h"
 #include "fatal_error.h"
 #include "io/text_reader.h"
+#include "platform/error_codes.h"
 
 void measureText(TextReader& text, CanvasGeometry& geometry) {
     // The reader counts each line in every way the text may be read (code page 437 or
@@ -22,7 +23,6 @@ void measureText(TextReader& text, CanvasGeometry& geometry) {
 
 namespace {
 
-constexpr int rangeError = 201;
 constexpr std::int64_t sizeLimit = 65535;
 
 // pitch x (count - 1) + span, where count - 1 keeps the 16-bit wrap of an empty text:
@@ -30,7 +30,7 @@ constexpr std::int64_t sizeLimit = 65535;
 std::uint32_t cellsFor(std::uint64_t count, std::uint8_t pitch, int minimum, int maximum) {
     const std::int64_t countLessOne = count == 0 ? 65535 : static_cast<std::int64_t>(count - 1);
     const std::int64_t cells = pitch * countLessOne + maximum - minimum + 1;
-    if (cells < 0 || cells > sizeLimit) raiseFatalError(rangeError);
+    if (cells < 0 || cells > sizeLimit) raiseFatalError(rangeCheckError);
     return static_cast<std::uint32_t>(cells);
 }
 
@@ -38,7 +38,7 @@ std::uint32_t cellsFor(std::uint64_t count, std::uint8_t pitch, int minimum, int
 // before anything is written.
 std::uint32_t dotsFor(std::uint32_t cells, std::uint32_t cellDots) {
     const std::uint64_t dots = std::uint64_t{cells} * cellDots;
-    if (dots > static_cast<std::uint64_t>(sizeLimit)) raiseFatalError(rangeError);
+    if (dots > static_cast<std::uint64_t>(sizeLimit)) raiseFatalError(rangeCheckError);
     return static_cast<std::uint32_t>(dots);
 }
 
