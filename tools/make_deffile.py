@@ -102,15 +102,17 @@ BOX_ARMS = {
 #   line of the other axis that they join: the tee or cross.
 # plus: '+' draws only the arms toward the lines it joins (and toward a bar above or
 #   below); alone it is a plus sign.
-# slash, backslash: one stroke from corner to corner, as a slash is drawn alone; in the
+# slash, backslash: one stroke from corner to corner, as a slash is drawn alone; a half
+#   that meets a line turns into arms to it ("/--" over "|" is a corner). In the
 #   diagonal files two diagonal strokes between edge middles, of which those with a
 #   joined end are drawn, so that two slashes a row make glyphfont's slant.
 # arrow E/W/N/S: an arrowhead on a line that arrives from behind it (a bar above or
 #   below, a line with a line beyond at the side); otherwise the ordinary character.
 # corner S/N: '.' and ',' over a bar or a "'", "'" under a bar or a '.', with a stroke
 #   beside: a rounded corner (".-", "-.", "'-", "-'", ",-"); otherwise the character.
-# dot: 'o', 'O', '*' on a line through it (strokes on both sides, or bars above and
-#   below): a dot on the line; otherwise the letter.
+# dot: 'o', 'O', '*' on a line through it (strokes on both sides, one of them going on
+#   beyond, or bars above and below): a dot on the line; otherwise the letter, so that
+#   "-*-" and "o-o" stay text.
 # underscore: '_' beside another '_' or a line character is a line along the bottom of
 #   the cell, edge to edge, so that "____" is one line that meets the corners of the
 #   slashes at its ends ("\___/", " ___ " over "/   \"); in a word it is the letter.
@@ -143,9 +145,10 @@ DYNAMIC = {
 # the '+' at the end of "+-+-+-+" sees the line go on, and "<->" is an arrow. A bar
 # sends none: "| - |" in a table keeps its minus.
 FAR_BRANCHES = {ord('+'), ord('<'), ord('>')}
-# In the square-corner files a slash joins nothing: it always runs corner to corner,
-# and slashes in a row of one per line touch at their corners.
-SQUARE_SLASH_STATES = (0, 0, 0, 0)
+# In the square-corner files a slash runs corner to corner, so that slashes one a row
+# touch at their corners; it takes branches, and a half of it that meets a line (a bar
+# above or below, a line beside that goes on) turns into straight arms to it.
+SQUARE_SLASH_STATES = (1, 1, 1, 1)
 
 # The corners and tees that glyphfont's screen font draws as diagonal strokes between
 # edge middles, as unions of the four diagonal pieces (NW: top middle to left middle).
@@ -779,10 +782,28 @@ def dynamic(code, kind, states, cell, font, style):
 
     def slash(first, second, alone):
         (piece_a, ends_a), (piece_b, ends_b) = first, second
+        # The corner-to-corner stroke in two halves, each with the two sides its end
+        # lies between: for '/' the upper half ends between north and east.
+        top = [row if y < H // 2 else [0] * W for y, row in enumerate(alone)]
+        bottom = [[0] * W if y < H // 2 else row for y, row in enumerate(alone)]
+        upper = set('NE') if piece_a == 'NW' else set('NW')
+        halves = ((top, upper), (bottom, set(DIRS) - upper))
+
+        def square(view):
+            joined = {d for d in 'EW' if through(view, d)} | {d for d in 'NS' if view[d] == 1}
+            if not joined:
+                return alone
+            # A half whose sides meet a line turns into straight arms to them (a slash
+            # at the corner of "/--" over "|" is the corner), the other half stays.
+            g = cell.blank()
+            for half, sides in halves:
+                arms = joined & sides
+                g = union(cell, g, box(cell, *(int(d in arms) for d in DIRS)) if arms else half)
+            return g
 
         def draw(view):
             if style == 'square':
-                return alone
+                return square(view)
             sides = {d for d in 'NS' if view[d]} | {d for d in 'EW' if stroke(view[d])}
             a = bool(sides & set(ends_a))
             b = bool(sides & set(ends_b))
@@ -814,7 +835,7 @@ def dynamic(code, kind, states, cell, font, style):
 
         def draw(view):
             w, e = view['W'], view['E']
-            across = stroke(w) and stroke(e)
+            across = stroke(w) and stroke(e) and (line(w) or line(e))
             down = view['N'] == 1 and view['S'] == 1
             if not across and not down:
                 return own(char)

@@ -402,9 +402,20 @@ class Junctions(Rendering):
         ("backslash meeting a slash", [b"/\\"], (0, 1), {"W", "S"}),
     ]
 
+    # The square files' slashes run corner to corner; a half that meets a line turns
+    # into arms to it.
+    SQUARE_CASES = [
+        ("slash as a corner", [b"/--", b"|"], (0, 0), {"E", "S"}),
+        ("backslash as a corner", [b"--\\", b"  |"], (0, 2), {"W", "S"}),
+        ("slash under a bar", [b"|", b"/"], (1, 0), {"N"}),
+        ("slash beside a bar", [b"|/"], (0, 1), set()),
+        ("slash after one dash", [b"x-/"], (0, 2), set()),
+    ]
+
     def test_junction_rules(self):
         for definition in all_files():
-            cases = self.CASES + (self.DIAGONAL_CASES if definition in diagonal_files() else [])
+            cases = self.CASES + (self.DIAGONAL_CASES if definition in diagonal_files()
+                                  else self.SQUARE_CASES)
             with self.subTest(definition=os.path.basename(definition)):
                 for name, text, (row, column), expected in cases:
                     cell = self.render(text, definition).cell(row, column)
@@ -419,7 +430,8 @@ class Junctions(Rendering):
                  (b"-", [b"a-b"], (0, 1)), (b"-", [b"| - |"], (0, 2)),
                  (b">", [b"x->y"], (0, 2)), (b"-", [b"x->y"], (0, 1)),
                  (b".", [b"o.k.", b"|  |"], (0, 1)), (b"o", [b"foo-bar"], (0, 2)),
-                 (b"=", [b"a == b"], (0, 2)), (b"'", [b"|", b"don't"], (1, 3))]
+                 (b"=", [b"a == b"], (0, 2)), (b"'", [b"|", b"don't"], (1, 3)),
+                 (b"*", [b"-*- c -*-"], (0, 1)), (b"o", [b"o-o"], (0, 2))]
         for letter in b"A0x\x82\xe1\x0e":
             char = bytes([letter])
             cases.append((char, [b" | ", b"-" + char + b"-", b" | "], (1, 1)))
