@@ -105,7 +105,9 @@ BOX_ARMS = {
 # slash, backslash: one stroke from corner to corner, as a slash is drawn alone; a half
 #   that meets a line turns into arms to it ("/--" over "|" is a corner). In the
 #   diagonal files two diagonal strokes between edge middles, of which those with a
-#   joined end are drawn, so that two slashes a row make glyphfont's slant.
+#   joined end are drawn, so that two slashes a row make glyphfont's slant; a slash
+#   joins one beside it only in a slant (with a line or slash above or below), so
+#   "http://" keeps both.
 # arrow E/W/N/S: an arrowhead on a line that arrives from behind it (a bar above or
 #   below, a line with a line beyond at the side); otherwise the ordinary character.
 # corner S/N: '.' and ',' over a bar or a "'", "'" under a bar or a '.', with a stroke
@@ -804,7 +806,11 @@ def dynamic(code, kind, states, cell, font, style):
         def draw(view):
             if style == 'square':
                 return square(view)
-            sides = {d for d in 'NS' if view[d]} | {d for d in 'EW' if stroke(view[d])}
+            # Beside it, a line that goes on; or a stroke, when a line or slash above or
+            # below makes this slash part of a slant ("//" alone stays two slashes).
+            vertical = {d for d in 'NS' if view[d]}
+            sides = vertical | {d for d in 'EW' if line(view[d])
+                                or (stroke(view[d]) and vertical)}
             a = bool(sides & set(ends_a))
             b = bool(sides & set(ends_b))
             if not a and not b:
@@ -898,7 +904,10 @@ def dynamic(code, kind, states, cell, font, style):
         return cache[key]
     if kind in ('slash', 'backslash') and style == 'square':
         states = SQUARE_SLASH_STATES
-    return Behaviour(states, cached, far=code in FAR_BRANCHES or None)
+    # A slash sends no far digit: the dash of "-/" or the slash of "//" is no stroke
+    # with a line beyond.
+    far = False if kind in ('slash', 'backslash') else (code in FAR_BRANCHES or None)
+    return Behaviour(states, cached, far=far)
 
 
 def character_table(cell, font, style):

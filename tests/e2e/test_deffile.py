@@ -393,13 +393,14 @@ class Junctions(Rendering):
     ]
     # The diagonal files join slashes at edge middles, as glyphfont does.
     DIAGONAL_CASES = [
-        ("slash after a line", [b"-/"], (0, 1), {"W", "N"}),
+        ("slash after a line", [b"--/"], (0, 2), {"W", "N"}),
         ("slash on a bar", [b"/", b"|"], (0, 0), {"S", "E"}),
         ("slash on a slash", [b"/", b"/"], (1, 0), {"N", "W"}),
         ("dash under a slash", [b"/", b"-"], (1, 0), set()),
-        ("backslash after a line", [b"-\\"], (0, 1), {"W", "S"}),
-        ("slashes meeting", [b"/\\"], (0, 0), {"E", "S"}),
-        ("backslash meeting a slash", [b"/\\"], (0, 1), {"W", "S"}),
+        ("backslash after a line", [b"--\\"], (0, 2), {"W", "S"}),
+        ("slashes meeting in a slant", [b"/\\", b"||"], (0, 0), {"E", "S"}),
+        ("backslash meeting a slash", [b"/\\", b"||"], (0, 1), {"W", "S"}),
+        ("two slashes in text", [b"//"], (0, 0), set()),
     ]
 
     # The square files' slashes run corner to corner; a half that meets a line turns
@@ -450,13 +451,13 @@ class Junctions(Rendering):
         # no line, minus signs, equals signs and underscores in words and numbers.
         texts = [b"TCP/IP and/or 1/2", b"C:\\dir\\file", b"|-2048", b"a = b", b"l_quantity",
                  b"x-y o.k. v1.2 <br>", b"(1.00 -\xb3", b"|/* file */"]
-        # Two slashes side by side stay two; in glyphfont's slant files they are the
-        # slant's two strokes a row.
-        separate = [b"http://x.org/a", b"// c /* c */"]
+        # Two slashes side by side stay two (in glyphfont's slant files too, where only
+        # a line or a slash above or below makes them the slant's two strokes a row).
+        texts += [b"http://x.org/a", b"// c /* c */"]
         for definition in all_files():
             alone = {}
             with self.subTest(definition=os.path.basename(definition)):
-                for text in texts + (separate if definition in square_files() else []):
+                for text in texts:
                     picture = self.render([text], definition)
                     for column, byte in enumerate(text):
                         if byte not in alone:
