@@ -203,9 +203,9 @@ test("an address that holds no readable diagram says so, above the report of the
 test("a text too wide shows the program's error line and no picture", async () => {
   const page = await openPage(pageUrl);
   await clearText(page);
-  // 4,090 columns pasted, then typed on past the widest picture of 65,535 dots.
-  await page.keyboard.sendCharacter("x".repeat(4090));
-  await expectNativePicture(page, "4,090 columns");
+  // 8,187 columns of 8 dots pasted, then typed on past the widest picture of 65,535 dots.
+  await page.keyboard.sendCharacter("x".repeat(8187));
+  await expectNativePicture(page, "8,187 columns");
   await page.keyboard.type("x".repeat(8));
   const state = await pageState(page);
   const native = runNative(Buffer.from(state.text, "utf8"));
@@ -218,15 +218,16 @@ test("a text too wide shows the program's error line and no picture", async () =
 
   // Shorter again: the picture comes back.
   for (let i = 0; i < 8; ++i) await page.keyboard.press("Backspace");
-  await expectNativePicture(page, "back to 4,090 columns");
+  await expectNativePicture(page, "back to 8,187 columns");
   await page.close();
 });
 
 test("a download the memory cannot hold says so beside the picture shown", async () => {
   const page = await openPage(pageUrl);
   // The renderer's heap grown to its end and held in blocks of 2 MB but for a hole of
-  // 4 MB: room for the PNG of 500 lines of 500 characters, not for its SVG and PCX.
-  const text = ("x".repeat(500) + "\n").repeat(500);
+  // 4 MB: room for the PNG of 500 lines of 1,000 characters, not for its SVG and PCX
+  // ("xy" over and over, so that the PCX picture's bytes make no runs).
+  const text = ("xy".repeat(500) + "\n").repeat(500);
   await page.evaluate(text => {
     const held = [];
     for (let block; (block = renderer._malloc(1 << 21));) held.push(block);
