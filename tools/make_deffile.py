@@ -833,11 +833,11 @@ def dynamic(code, kind, states, cell, font, style):
         return draw
 
     def dot(char):
-        shape = {'o': disc(cell, min(W, H) * 5 / 16, True),
-                 'O': disc(cell, min(W, H) * 7 / 16, True),
-                 '*': disc(cell, min(W, H) * 5 / 16, False)}[char]
-        inside = disc(cell, min(W, H) * {'o': 5, 'O': 7, '*': 0}[char] / 16 - cell.weight - 0.5,
-                      False)
+        # 'o' a ring, 'O' a larger one, '*' a disc; the line stops at a ring.
+        radius = min(W, H) * (7 if char == 'O' else 5) / 16
+        hollow = char != '*'
+        shape = disc(cell, radius, hollow)
+        inside = disc(cell, radius - cell.weight - 0.5, False) if hollow else cell.blank()
 
         def draw(view):
             w, e = view['W'], view['E']
@@ -866,20 +866,20 @@ def dynamic(code, kind, states, cell, font, style):
 
     low = own('_')
     hyphen_alone = fill(cell.blank(), (margin, W - 1 - margin), cell.hband)
-    equals = own('=')
-    double_rows = [y for y, row in enumerate(equals) if any(row)][:1]
-    if double_rows:
-        inked = [y for y, row in enumerate(equals) if any(row)]
-        double_rows = [inked[0], inked[-1] - cell.weight + 1]
+    # The rails of a double line run where the font's '=' has its bars.
+    double_alone = own('=')
+    bars = [y for y, row in enumerate(double_alone) if any(row)]
+    if bars:
+        double_rows = [bars[0], bars[-1] - cell.weight + 1]
     else:
         double_rows = [cell.hdouble[0], cell.hdouble[1] - cell.weight + 1]
-    double_alone = equals
 
-    draws = {
-        'hyphen': hyphen,
-        'hline': hline,
-        'vline': vline,
-        'plus': plus,
+    # How each kind draws, made on demand: a function of the values from the sides.
+    makers = {
+        'hyphen': lambda: hyphen,
+        'hline': lambda: hline,
+        'vline': lambda: vline,
+        'plus': lambda: plus,
         'slash': lambda: slash(('NW', 'NW'), ('SE', 'SE'), corner),
         'backslash': lambda: slash(('NE', 'NE'), ('SW', 'SW'), mirror(corner)),
         'arrowE': lambda: arrow('W', arrow_east(cell), '>'),
@@ -889,12 +889,10 @@ def dynamic(code, kind, states, cell, font, style):
         'cornerS': lambda: rounded('S', char),
         'cornerN': lambda: rounded('N', char),
         'dot': lambda: dot(char),
-        'double': double,
-        'underscore': underscore,
+        'double': lambda: double,
+        'underscore': lambda: underscore,
     }
-    draw = draws[kind]
-    if kind not in ('hyphen', 'hline', 'vline', 'plus', 'double', 'underscore'):
-        draw = draw()
+    draw = makers[kind]()
     cache = {}
 
     def cached(view):
