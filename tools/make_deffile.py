@@ -24,13 +24,17 @@ keeps the text rows apart.
 Standard library only; this one file is the whole program.
 
 The code design (worked values in the header of every file it writes): a character
-that joins lines adds, besides its own code 81 k in its cell, a digit into each of its
-four neighbours, 0..2, which tells that neighbour how it meets their common edge. A
-cell's sum is therefore
-    81 k + N + 3 S + 9 E + 27 W
-where k numbers the character's behaviour and N, S, E, W are the digits from the
-neighbours on each side. 81 codes per character, k up to 403, so every sum stays below
-32767 and indexes the code map directly.
+that joins lines adds, besides its own code 144 k in its cell, a digit into each of its
+four neighbours, 0..2, which tells that neighbour how it meets their common edge; a
+stroke, '+', '<' and '>' also add 1 into the cells two to their left and right, so that
+a cell sees whether a line goes on beyond its neighbour (the far digit). A cell's sum
+is therefore
+    144 k + N + 3 S + 9 E + 36 W
+where k numbers the character's behaviour, N and S (0..2) are the digits from above
+and below and E and W (0..3) the digit and the far digit from each side. 144 codes per
+character, k up to 454, so every sum stays below 65536 and indexes the code map
+directly. The tables below are what a new character or code slots into: BOX_ARMS,
+DYNAMIC (with the drawing of each kind in dynamic()), SYMBOL_STATES, OWN_BITMAPS.
 """
 import copy
 import gzip
