@@ -62,9 +62,9 @@ DIAGRAMS = [
 # warning carries the program's hint (how many columns fit depends on the cells). The
 # tools run with their size limit raised past it (see environment), so that the
 # program's own refusal is what is tested.
-TOO_WIDE = Diagram("too wide:\n" + "-" * 5000)
-TOO_WIDE_LINE = "Internal error: Range check error. (line 2 is 5000 columns wide; at most "
-WIDE_ENOUGH = {"TXT2PCX_MAX_COLUMNS": "6000"}
+TOO_WIDE = Diagram("too wide:\n" + "-" * 9000)
+TOO_WIDE_LINE = "Internal error: Range check error. (line 2 is 9000 columns wide; at most "
+WIDE_ENOUGH = {"TXT2PCX_MAX_COLUMNS": "10000"}
 # The one warning of a definition file that a document may not name.
 DEFINITION_REFUSED = ("def= names no definition file this document may use (a shipped file's "
                       "name, or a regular file of at most 4 MB inside the document's folder)")

@@ -1,4 +1,4 @@
-"""txt2pcx-mkdef (tools/make_deffile.py) reproduces the three shipped definition files
+"""txt2pcx-mkdef (tools/make_deffile.py) reproduces the four shipped definition files
 byte for byte, reads every form of PSF font alike, refuses what it cannot take with a
 message and no file, and never loses the file it replaces."""
 import gzip
@@ -20,9 +20,10 @@ GENERATOR = os.path.join(TOOLS, "make_deffile.py")
 FONTS = "/usr/share/consolefonts"
 # The shipped files and the command lines that make them.
 SHIPPED = {
-    "txt2pcx.def": ["--scale", "2", os.path.join(FONTS, "Uni2-VGA8.psf.gz")],
+    "txt2pcx.def": ["--corners", "square", os.path.join(FONTS, "Uni2-Terminus16.psf.gz")],
     "square.def": ["--corners", "square", "--scale", "2", os.path.join(FONTS, "Uni2-VGA8.psf.gz")],
     "term.def": [os.path.join(FONTS, "Uni2-Terminus16.psf.gz")],
+    "screen.def": ["--scale", "2", os.path.join(FONTS, "Uni2-VGA8.psf.gz")],
 }
 
 
@@ -96,7 +97,7 @@ class Generator(unittest.TestCase):
         width, height, glyphs = cp437_glyphs(os.path.join(FONTS, "Uni2-VGA8.psf.gz"))
         forms = {"Uni2-VGA8.psf": psf2(width, height, glyphs),
                  "Uni2-VGA8.psfu.gz": gzip.compress(psf1(height, glyphs))}
-        expected = body(read(os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def")))
+        expected = body(read(os.path.join(SOURCE_DIR, "txt2pcx", "screen.def")))
         for name, data in forms.items():
             with self.subTest(form=name):
                 write(self.path(name), data)

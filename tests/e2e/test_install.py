@@ -106,9 +106,10 @@ class Installed(unittest.TestCase):
         out = os.path.join(self.root, "generated")
         os.makedirs(out)
         fonts = "/usr/share/consolefonts/"
-        commands = {"txt2pcx.def": ["--scale", "2", fonts + "Uni2-VGA8.psf.gz"],
+        commands = {"txt2pcx.def": ["--corners", "square", fonts + "Uni2-Terminus16.psf.gz"],
                     "square.def": ["--corners", "square", "--scale", "2", fonts + "Uni2-VGA8.psf.gz"],
-                    "term.def": [fonts + "Uni2-Terminus16.psf.gz"]}
+                    "term.def": [fonts + "Uni2-Terminus16.psf.gz"],
+                    "screen.def": ["--scale", "2", fonts + "Uni2-VGA8.psf.gz"]}
         self.assertEqual(sorted(commands), sorted(source_names("txt2pcx/*.def")))
         for name, arguments in commands.items():
             with self.subTest(name=name):

@@ -42,11 +42,15 @@ class WideCodes(unittest.TestCase):
                 + SETS % (b"1000000", b"5000000", b"5000001 -5000002 16777215"))
         self.assertEqual(self.draw(font, b"ab ba x\r\n"), ["# ", "##", "  ", " #", "# ", "  ", "##", "  "])
 
-    def test_a_sum_no_list_maps_draws_as_the_sum_modulo_32768(self):
-        # 40000 and 73000 are mapped by no list: they draw the sets of 7232 and 7464.
+    def test_a_sum_no_list_maps(self):
+        # Where the lists name codes past 32766, 40000 and 73000 are mapped by no list
+        # and draw set 0, paper.
         font = b"#97 0 0 0 0 40000\r\n#98 0 0 0 0 73000\r\n#99 0 0 0 0 40005\r\n" + SETS % (b"7232", b"7464", b"40005")
+        self.assertEqual(self.draw(font, b"abc\r\n"), ["  ", "  ", "##"])
+        # Where they all stay below 32767, as in every older file, such a sum draws as the
+        # sum modulo 32768: 40000 and 73000 draw the sets of 7232 and 7464.
+        font = b"#97 0 0 0 0 40000\r\n#98 0 0 0 0 73000\r\n#99 0 0 0 0 7000\r\n" + SETS % (b"7232", b"7464", b"7000")
         self.assertEqual(self.draw(font, b"abc\r\n"), ["# ", " #", "##"])
-
 
 if __name__ == "__main__":
     unittest.main()

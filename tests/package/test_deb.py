@@ -145,11 +145,11 @@ def check_installed(build_dir, version):
             output("txt2pcx", "network.txt", out, *extra, cwd=work, env=env)
             check(open(os.path.join(work, out), "rb").read() == open(os.path.join(reference, out), "rb").read(),
                   out + " differs from the build's")
-        output("txt2pcx-mkdef", "--scale", "2", "/usr/share/consolefonts/Uni2-VGA8.psf.gz",
+        output("txt2pcx-mkdef", "--corners", "square", "/usr/share/consolefonts/Uni2-Terminus16.psf.gz",
                "txt2pcx.def", cwd=work, env=env)
         check(open(os.path.join(work, "txt2pcx.def"), "rb").read()
               == open("/usr/lib/txt2pcx/txt2pcx.def", "rb").read(), "txt2pcx-mkdef's txt2pcx.def")
-        for name in ("term.def", "square.def"):
+        for name in ("term.def", "square.def", "screen.def"):
             check(os.path.exists("/usr/lib/txt2pcx/" + name), name + " not installed")
     for page, path in [(["txt2pcx"], "/usr/share/man/man1/txt2pcx.1.gz"),
                        (["glyphfont"], "/usr/share/man/man1/glyphfont.1.gz"),

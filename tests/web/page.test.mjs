@@ -247,9 +247,9 @@ test("a t= address is percent-decoded only: a + stays a +", async () => {
 test("a text too wide shows the program's error line and no picture", async () => {
   const page = await openPage(pageUrl);
   await clearText(page);
-  // 4,090 columns pasted, then typed on past the widest picture of 65,535 dots.
-  await page.keyboard.sendCharacter("x".repeat(4090));
-  await expectNativePicture(page, "4,090 columns");
+  // 8,187 columns of 8 dots pasted, then typed on past the widest picture of 65,535 dots.
+  await page.keyboard.sendCharacter("x".repeat(8187));
+  await expectNativePicture(page, "8,187 columns");
   await page.click("#text");
   await page.keyboard.press("End");
   await page.keyboard.type("x".repeat(8));
@@ -266,7 +266,7 @@ test("a text too wide shows the program's error line and no picture", async () =
 
   // Shorter again: the picture comes back.
   for (let i = 0; i < 8; ++i) await page.keyboard.press("Backspace");
-  await expectNativePicture(page, "back to 4,090 columns");
+  await expectNativePicture(page, "back to 8,187 columns");
   await page.close();
 });
 
@@ -301,8 +301,9 @@ test("a download the memory cannot hold says so beside the picture shown", async
   await page.evaluateOnNewDocument(holdMemoryInTheRenderer);
   await page.goto(pageUrl);
   await page.waitForFunction(() => document.body.dataset.ready === "1");
-  // Room for the PNG of 500 lines of 500 characters, not for its SVG and PCX.
-  const text = ("x".repeat(500) + "\n").repeat(500);
+  // Room for the PNG of 500 lines of 1,000 characters, not for its SVG and PCX ("xy"
+  // over and over, so that the PCX picture's bytes make no runs).
+  const text = ("xy".repeat(500) + "\n").repeat(500);
   await page.evaluate(text => {
     const area = document.getElementById("text");
     area.value = text;

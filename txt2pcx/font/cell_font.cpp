@@ -28,6 +28,7 @@ struct LoadState {
     PatternRow pendingRows[patternSetRowLimit + 1] = {};  // numbered from 1
     std::uint64_t rowCount = 0;                           // exact: it may run far past 31
     CellCode rangeStart = 0;
+    bool wideCodes = false;  // a code list named a code above 32766
 };
 
 // One number and its test: a malformed number or a read error first, then the range.
@@ -177,6 +178,8 @@ void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
     for (;;) {
         const std::int32_t entry = readNumberIn(state.reader, -limit, limit);
         if (entry == 0) return;
+        if (entry >= static_cast<std::int32_t>(codeMapSize) || -entry >= static_cast<std::int32_t>(codeMapSize))
+            state.wideCodes = true;
         if (entry > 0) {
             state.rangeStart = static_cast<CellCode>(entry);
             if (state.rangeStart < codeMapSize)
@@ -210,23 +213,25 @@ void readSetEnd(LoadState& state, CellFont& font) {
 // Widens every row to dotWidth dots with background dots at its right end, once, so
 // that the packer only meets rows of one width. With dotWidth 3, the one-dot row 11
 // becomes 1100 (12) plain, 1011 (11) inverted.
-void completeFont(CellFont& font, bool invert) {
+void completeFont(CellFont& font, bool invert, bool wideCodes) {
     const std::uint64_t marker = std::uint64_t{1} << font.dotWidth;
     font.blankRow = static_cast<PatternRow>(invert ? 2 * marker - 1 : marker);
     const PatternRow background = invert ? 1 : 0;
+    font.wideCodes = wideCodes;
     // A file that closes no set: set 0, which every unmapped code names, has no rows.
     if (font.patternSetTable.empty()) font.patternSetTable.push_back(PatternSet{{0}});
     for (PatternSet& set : font.patternSetTable)
         for (PatternRow& row : set.rows)
             while (row != 0 && row < marker) row = 2 * row + background;
-    // The codes of the pages that no list maps draw as sums outside the pages do.
+    // The codes of the pages that no list maps draw as sums outside the pages do: set 0
+    // in a file whose lists name codes above 32766, else as the sum modulo 32768.
     for (std::size_t block = 0; block < font.highPageOf.size(); ++block) {
         if (font.highPageOf[block] == 0) continue;
         auto& page = font.highPages[font.highPageOf[block]];
         for (std::size_t k = 0; k < page.size(); ++k) {
             if (page[k] != unmappedCode) continue;
             const std::size_t low = (block << highPageBits | k) & 0x7FFFu;
-            page[k] = low < codeMapSize ? font.codeMap[low] : 0;
+            page[k] = !wideCodes && low < codeMapSize ? font.codeMap[low] : 0;
         }
     }
 }
@@ -262,5 +267,5 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
     }
     checkIoResult();
     closeAndRelease(reader);
-    completeFont(font, invert);
+    completeFont(font, invert, state.wideCodes);
 }

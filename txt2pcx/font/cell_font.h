@@ -89,17 +89,21 @@ struct CellFont {
     std::uint32_t dotWidth = 0;   // 0..31
     std::uint32_t dotHeight = 0;  // 0..31
     PatternRow blankRow = 1;
+    // A code list names a code above 32766: a sum that no list maps draws set 0.
+    bool wideCodes = false;
 };
 
-// The pattern set a cell sum draws: the set of the list that maps it; a sum of 32767 or
-// more that no list maps draws as the sum modulo 32768 (32767 as set 0), the rule of the
-// files from before the codes grew past 32766: "40000" draws as 7232 there.
+// The pattern set a cell sum draws: the set of the list that maps it. A sum of 32767 or
+// more that no list maps draws set 0 in a file whose lists name such codes; in a file
+// whose codes all lie below 32767 it draws as the sum modulo 32768 (32767 as set 0), the
+// rule of the files from before the codes grew past 32766: "40000" draws as 7232 there.
 inline std::uint16_t setOf(const CellFont& font, CellCode sum) {
     if (sum < codeMapSize) return font.codeMap[sum];
     if (sum <= cellCodeLimit && !font.highPageOf.empty()) {
         const std::uint16_t page = font.highPageOf[sum >> highPageBits];
         if (page != 0) return font.highPages[page][sum & ((1u << highPageBits) - 1)];
     }
+    if (font.wideCodes) return 0;
     const CellCode low = sum & 0x7FFFu;
     return low < codeMapSize ? font.codeMap[low] : 0;
 }

@@ -105,6 +105,23 @@ TEST(LoadCellFont, CodeLists) {
     EXPECT_EQ(font.codeMap[29], 0);  // "-21" after 22 mapped nothing
 }
 
+TEST(LoadCellFont, AFileOfCodesAbove32766DrawsItsUnmappedSumsAsSetZero) {
+    // A file of codes up to 32766 draws as before: a sum from 32768 up draws the set of
+    // the sum less 32768, and 32767 draws set 0.
+    CellFont narrow;
+    ASSERT_EQ(load("'*' > 0 '**' > 1 -3 32766 0", narrow), 0);
+    EXPECT_EQ(setOf(narrow, 32768 + 2), 1);
+    EXPECT_EQ(setOf(narrow, 32768 + 32766), 1);
+    EXPECT_EQ(setOf(narrow, 32767), 0);
+    EXPECT_EQ(setOf(narrow, 32768), 0);
+    // One code above 32766, and a sum no list maps draws set 0, in a page of mapped codes
+    // or outside every page.
+    CellFont wide;
+    ASSERT_EQ(load("'*' > 0 '**' > 2 32767 -32769 $FFFF 0", wide), 0);
+    for (CellCode code : {2u, 32767u, 32768u, 32769u, 65535u}) EXPECT_EQ(setOf(wide, code), 1) << code;
+    for (CellCode code : {32768u + 2, 32770u, 40000u, 100000u}) EXPECT_EQ(setOf(wide, code), 0) << code;
+}
+
 TEST(LoadCellFont, LeadingNegativeEntryStartsAtZeroInAFreshFile) {
     CellFont font;
     ASSERT_EQ(load("#1 0 0 0 0 $7FFF '*' > -2 0", font), 0);  // the glyph does not move the start
@@ -282,14 +299,10 @@ TEST(LoadCellFont, CodesAbove32766) {
     EXPECT_EQ(setOf(font, 40002), 1);
     EXPECT_EQ(setOf(font, 32767), 1);
     EXPECT_EQ(setOf(font, 16777215), 2);
-    // Unmapped: in a page that has mappings, in one that has none, and past the pages;
-    // the low code they draw as may be mapped after the page was made (7235).
-    EXPECT_EQ(setOf(font, 40003), 3);  // 40003 - 32768 = 7235
-    EXPECT_EQ(setOf(font, 65536 + 7232), 2);
-    EXPECT_EQ(setOf(font, 32768 * 3 + 7), 1);
-    EXPECT_EQ(setOf(font, 16777216 + 7232), 2);
-    EXPECT_EQ(setOf(font, 0xFFFFFFFFu), 0);  // 32767 modulo 32768
-    EXPECT_EQ(setOf(font, 65535), 0);
+    // Unmapped, in a file whose lists name codes past 32766: set 0, in a page that has
+    // mappings, in one that has none, and past the pages.
+    for (CellCode sum : {40003u, 65536u + 7232, 32768u * 3 + 7, 16777216u + 7232, 0xFFFFFFFFu, 65535u})
+        EXPECT_EQ(setOf(font, sum), 0) << sum;
     CellFont old;
     ASSERT_EQ(load("'' > 0 '' > 5 -6 0", old), 0);
     EXPECT_TRUE(old.highPageOf.empty());
