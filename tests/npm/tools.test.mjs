@@ -73,6 +73,12 @@ test("publint and @arethetypeswrong/cli pass the tarballs", () => {
   }
 });
 
+// The weight a user downloads, in the KB (1,024 bytes) of scripts/bench-npm.sh.
+test("the txt2pcx tarball weighs at most 400 KB packed", () => {
+  const size = fs.statSync(tarball("txt2pcx")).size;
+  assert.ok(size <= 400 * 1024, `${path.basename(tarball("txt2pcx"))} is ${size} bytes packed`);
+});
+
 test("TypeScript takes the types with node16 and with bundler resolution", () => {
   const consumer = `
     import { render, renderSvg, init, version, definitions, Txt2pcxError, type Picture } from "txt2pcx";
