@@ -54,7 +54,7 @@ test("Vite builds a page that imports the package, with no configuration", () =>
                    `await init();\ndocument.getElementById("out").innerHTML = renderSvg(${JSON.stringify(diagram)});\n`);
   const run = tool("vite", ["build", "--logLevel", "warn"], { cwd: site });
   assert.equal(run.status, 0, run.stdout + run.stderr);
-  // The one thing Vite says is that the chunk is big: the module and three definition
+  // The one thing Vite says is that the chunk is big: the module and four definition
   // files are in it. Nothing is externalized or left to a polyfill.
   const said = (run.stdout + run.stderr).split("\n").filter(line => line.trim() !== "");
   assert.deepEqual(said.filter(line => !/chunks are larger than|^- |chunkSizeWarningLimit/.test(line)), []);
