@@ -137,27 +137,59 @@ struct HexSearch {
 
     enum class Scan : std::uint8_t { found, absent, beyond };
 
-    // The lines of the 4 KB from low: found (glyph), absent (a line above target is
-    // there, or the file ends), or beyond (every whole line is below target; low has
-    // moved past them).
-    Scan scanBlock(char32_t target, Bitmap& glyph) {
-        const std::size_t fill = file.readAt(low, block.data(), block.size());
-        ++reads;
-        const bool wholeRest = low + fill >= file.size;
-        std::size_t i = 0;
-        while (i < fill) {
-            HexLine line;
-            if (!parseHexLine(block.data() + i, fill - i, wholeRest, low + i, line)) break;
-            if (line.codePoint >= target) {
-                low += i;
-                if (line.codePoint != target) return Scan::absent;
-                glyph = decodeHexGlyph(line);
-                return Scan::found;
-            }
-            i += line.length;
+    // The block holds the bytes from blockStart on; a next character close to the last
+    // one is found in it without a read.
+    std::uint64_t blockStart = 0;
+    std::size_t blockFill = 0;
+    bool blockRead = false;
+
+    // The block from low, read unless the one in hand holds a whole line from there.
+    std::size_t blockAt(std::uint64_t offset) {
+        const bool inHand = blockRead && offset >= blockStart && offset <= blockStart + blockFill &&
+                            (offset + hexLineLimit <= blockStart + blockFill || blockStart + blockFill >= file.size);
+        if (!inHand) {
+            blockFill = file.readAt(offset, block.data(), block.size());
+            blockStart = offset;
+            blockRead = true;
+            ++reads;
         }
-        low += i;
-        return wholeRest && i == fill ? Scan::absent : Scan::beyond;
+        return static_cast<std::size_t>(offset - blockStart);
+    }
+
+    // The lines of the block from low: found (glyph), absent (a line above target is
+    // there, or the file ends), or beyond (every whole line is below target; low has
+    // moved past them). A line below target is only looked at for its code point and
+    // its end; the line that decides is read whole.
+    Scan scanBlock(char32_t target, Bitmap& glyph) {
+        std::size_t i = blockAt(low);
+        const std::uint8_t* const bytes = block.data();
+        const bool wholeRest = blockStart + blockFill >= file.size;
+        while (i < blockFill) {
+            std::uint32_t value = 0;
+            std::size_t k = i;
+            for (; k < blockFill && k - i <= 6; ++k) {
+                const int digit = hexDigit(bytes[k]);
+                if (digit < 0) break;
+                value = value << 4 | static_cast<std::uint32_t>(digit);
+            }
+            const auto* end = static_cast<const std::uint8_t*>(std::memchr(bytes + k, '\n', blockFill - k));
+            if (value >= target || k == blockFill || bytes[k] != ':' || k == i || end == nullptr ||
+                end - (bytes + i) >= static_cast<std::ptrdiff_t>(hexLineLimit)) {
+                HexLine line;
+                if (!parseHexLine(bytes + i, blockFill - i, wholeRest, blockStart + i, line)) break;
+                if (line.codePoint >= target) {
+                    low = blockStart + i;
+                    if (line.codePoint != target) return Scan::absent;
+                    glyph = decodeHexGlyph(line);
+                    return Scan::found;
+                }
+                i += line.length;
+                continue;
+            }
+            i = static_cast<std::size_t>(end - bytes) + 1;
+        }
+        low = blockStart + i;
+        return wholeRest && i == blockFill ? Scan::absent : Scan::beyond;
     }
 
     // The first line that starts after offset (which lies inside a line), and its code
@@ -183,9 +215,21 @@ struct HexSearch {
     bool find(char32_t target, Bitmap& glyph) {
         Scan scan = scanBlock(target, glyph);
         if (scan != Scan::beyond) return scan == Scan::found;
-        // Binary search for the last line start below target, down to half a block,
-        // which the block from there covers.
+        // Galloping: steps of 4 KB, 8 KB, 16 KB, ... from low until a line at or above
+        // target, so that a character a few blocks on costs a few reads; then binary
+        // search for the last line start below target, down to half a block, which the
+        // block from there covers.
         std::uint64_t high = file.size;
+        for (std::uint64_t step = hexBlockSize; low + step < file.size; step *= 2) {
+            std::uint64_t start;
+            char32_t codePoint;
+            if (!lineAfter(low + step - 1, start, codePoint)) break;
+            if (codePoint >= target) {
+                high = start;
+                break;
+            }
+            low = start;
+        }
         while (high - low > hexBlockSize / 2) {
             const std::uint64_t middle = low + (high - low) / 2;
             std::uint64_t start;
@@ -338,17 +382,51 @@ void addCells(const CellFont& font, const Bitmap& glyph, bool wide, std::uint32_
     const std::uint32_t cells = wide ? 2 : 1;
     const Fit across = fitTo(cells * font.dotWidth, glyph.width);
     const Fit down = fitTo(font.dotHeight, glyph.height);
+    // Which glyph row each dot row shows, and which glyph dot each dot of the cells
+    // (as a bit of the glyph's row; 0 for none), found once for the glyph.
+    std::int32_t sourceRow[patternSetRowLimit + 1];
+    for (std::uint32_t r = 0; r < font.dotHeight; ++r) {
+        const std::int64_t gy = static_cast<std::int64_t>(r) - down.offset;
+        sourceRow[r] = gy >= 0 && gy < static_cast<std::int64_t>(glyph.height * down.factor)
+                           ? static_cast<std::int32_t>(gy / down.factor)
+                           : -1;
+    }
+    std::uint32_t sourceBit[2 * patternSetRowLimit + 2];
+    for (std::uint32_t x = 0; x < cells * font.dotWidth; ++x) {
+        const std::int64_t gx = static_cast<std::int64_t>(x) - across.offset;
+        sourceBit[x] = gx >= 0 && gx < static_cast<std::int64_t>(glyph.width * across.factor)
+                           ? 1u << (glyph.width - 1 - static_cast<std::uint32_t>(gx / across.factor))
+                           : 0;
+    }
+    const std::uint32_t paper = 1 - ink;
+    const PatternRow marker = PatternRow{1} << font.dotWidth;
+    if (across.factor == 1) {
+        // The glyph's dots as they stand: a row of the cells is the glyph's row shifted
+        // to its place (cut where the cells are narrower), each cell its share of it.
+        const std::uint32_t areaWidth = cells * font.dotWidth;
+        const std::int64_t shift = static_cast<std::int64_t>(areaWidth) - glyph.width - across.offset;
+        const std::uint64_t cellMask = marker - 1;
+        for (std::uint32_t cell = 0; cell < cells; ++cell) {
+            const std::uint32_t right = (cells - 1 - cell) * font.dotWidth;
+            for (std::uint32_t r = 0; r < font.dotHeight; ++r) {
+                const std::uint64_t row = sourceRow[r] >= 0 ? glyph.rows[static_cast<std::size_t>(sourceRow[r])] : 0;
+                const std::uint64_t placed = shift >= 0 ? row << shift : row >> -shift;
+                std::uint64_t dots = placed >> right & cellMask;
+                if (ink == 0) dots = ~dots & cellMask;
+                letters.rows.push_back(static_cast<PatternRow>(marker | dots));
+            }
+            letters.rows.push_back(0);
+            ++letters.cells;
+        }
+        return;
+    }
     for (std::uint32_t cell = 0; cell < cells; ++cell) {
+        const std::uint32_t* const bits = sourceBit + cell * font.dotWidth;
         for (std::uint32_t r = 0; r < font.dotHeight; ++r) {
-            PatternRow value = PatternRow{1} << font.dotWidth;
-            const std::int64_t gy = static_cast<std::int64_t>(r) - down.offset;
-            const bool rowIn = gy >= 0 && gy < static_cast<std::int64_t>(glyph.height * down.factor);
-            const std::uint32_t bits = rowIn ? glyph.rows[static_cast<std::size_t>(gy / down.factor)] : 0;
+            const std::uint32_t row = sourceRow[r] >= 0 ? glyph.rows[static_cast<std::size_t>(sourceRow[r])] : 0;
+            PatternRow value = marker;
             for (std::uint32_t x = 0; x < font.dotWidth; ++x) {
-                const std::int64_t gx = static_cast<std::int64_t>(cell * font.dotWidth + x) - across.offset;
-                const bool inked = rowIn && gx >= 0 && gx < static_cast<std::int64_t>(glyph.width * across.factor) &&
-                                   (bits >> (glyph.width - 1 - static_cast<std::uint32_t>(gx / across.factor)) & 1u);
-                const std::uint32_t dot = inked ? ink : 1 - ink;
+                const std::uint32_t dot = (row & bits[x]) != 0 ? ink : paper;
                 value |= PatternRow{dot} << (font.dotWidth - 1 - x);
             }
             letters.rows.push_back(value);
