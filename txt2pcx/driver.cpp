@@ -5,6 +5,8 @@
 #include <new>
 
 #include "render/band_ring.h"
+#include "command_options.h"
+#include "io/text_hash.h"
 #include "render/canvas_geometry.h"
 #include "font/cell_font.h"
 #include "console_output.h"
@@ -36,6 +38,7 @@ struct Txt2pcxState {
     std::string textFileName;
     std::string pictureFileName;
     bool invert = false;
+    CommandOptions options;
     CellFont font;
     CanvasGeometry geometry;
     TextReader text;
@@ -83,12 +86,26 @@ bool readOptionalParameters(const std::vector<std::string>& parameters) {
     return true;
 }
 
-int run(const std::vector<std::string>& parameters, const char* argv0) {
+// A line that refuses the command line, if there is one: printed, and false.
+bool refuseLine(const std::string& line) {
+    if (line.empty()) return true;
+    writeLine(line);
+    flushOutput();
+    return false;
+}
+
+// The long options, taken out of parameters wherever they stand (command_options.h).
+bool takeOptions(std::vector<std::string>& parameters) {
+    return refuseLine(takeLongOptions(parameters, txt2pcx.options));
+}
+
+int run(std::vector<std::string> parameters, const char* argv0) {
     txt2pcx.startDir = platform::noteStartDirectory();
     ProgramNames names = deriveProgramNames(platform::ownPath(argv0), platform::directorySeparators);
     txt2pcx.programName = std::move(names.programName);
     txt2pcx.programDir = std::move(names.programDir);
     txt2pcx.defFileName = std::move(names.defFileName);
+    if (!takeOptions(parameters)) return optionErrorStatus;
 
     if (parameters.size() == 1 && parameters[0] == "--version") {
         writeLine("txt2pcx " TXT2PCX_VERSION);
@@ -104,6 +121,7 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     txt2pcx.textFileName = withDefaultExtension(parameters[0], ".txt");
     txt2pcx.pictureFileName = withDefaultExtension(parameters[1], ".pcx");
     txt2pcx.picture.format = pictureFormatFor(txt2pcx.pictureFileName);
+    if (!refuseLine(checkOptionsFor(txt2pcx.options, txt2pcx.picture.format))) return optionErrorStatus;
 
     currentFileName = &txt2pcx.programDir;
     changeDirectoryOrFail(txt2pcx.programDir);
@@ -134,6 +152,7 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     computeCanvasGeometry(txt2pcx.font, txt2pcx.geometry);
     printSizeReport(txt2pcx.geometry, txt2pcx.font);
     txt2pcx.image = describeImage(txt2pcx.geometry, txt2pcx.font);
+    txt2pcx.image.look = pictureLook(txt2pcx.options, txt2pcx.image.inkDot, txt2pcx.invert);
     checkPictureSize(txt2pcx.picture.format, txt2pcx.image);
 
     // The drawing pass: band ring, join table, picture file, second pass.
@@ -141,6 +160,10 @@ int run(const std::vector<std::string>& parameters, const char* argv0) {
     txt2pcx.joinTable.build(txt2pcx.font.dotWidth);
     text.rewind();
     checkIoResult();
+    if (txt2pcx.picture.format == PictureFormat::svg) {
+        txt2pcx.image.look.documentKey = svgDocumentKey(hashTextBytes(text), txt2pcx.font, txt2pcx.image.look);
+        checkIoResult();
+    }
 
     // Creating the picture file truncates it: when it is one of the inputs, the text
     // (still to be read) or the definition file would be lost, so the run ends first.

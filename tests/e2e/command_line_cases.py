@@ -11,7 +11,8 @@ PARAMETER_ERROR = b"Parameter error.\r\n"
 
 def short_command_lines():
     """(parameters, exit status, standard output) of runs with at most two parameters
-    where no file is written: only a sole "--version", exactly so, is not the syntax.
+    where no file is written: only a sole "--version", exactly so, is not the syntax, and
+    a long option the program does not know is refused (command_options.h).
     The version is the one the build was made with (TXT2PCX_VERSION)."""
     version = b"txt2pcx %s\r\n" % os.environ["TXT2PCX_VERSION"].encode()
     return [
@@ -19,7 +20,7 @@ def short_command_lines():
         (["plan"], 0, USAGE),
         (["--version"], 0, version),
         (["--help"], 0, USAGE),
-        (["--VERSION"], 0, USAGE),
+        (["--VERSION"], 96, b"Unknown option --VERSION.\r\n"),
         (["-version"], 0, USAGE),
         (["--version", "out"], 2, b"Filename: '--version.txt'. File not found.\r\n"),
     ]

@@ -123,7 +123,9 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
 
         def limit_files():
             resource.setrlimit(resource.RLIMIT_FSIZE, (256 * 1024, 256 * 1024))
-        shades = [Diagram("\n".join([mark * 100] * 60), format="svg") for mark in ("▒", "▓")]
+        # Each shade cell costs a few bytes of SVG (a place in its marker's path): 150,000
+        # of them are well over the limit.
+        shades = [Diagram("\n".join([mark * 1000] * 150), format="svg") for mark in ("▒", "▓")]
         for diagrams in (shades[:1], shades):
             with self.subTest(count=len(diagrams)):
                 shutil.rmtree(os.path.join(self.folder, "txt2pcx-images"), ignore_errors=True)

@@ -11,6 +11,7 @@ void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std
     widthDots = dots;
     cellSets.assign(std::size_t{cells} + 1, blankSet);
     stretchCells.assign(std::size_t{cells} + 1, 0);
+    stretchSets.assign(std::size_t{cells} + 1, 0);
     zeroNumber = cellFont.codeMap[0];
     zeroSet = cellFont.patternSetTable[zeroNumber].rows.data();
     untouchedRow = UntouchedRow::notYetPacked;
@@ -49,6 +50,7 @@ std::uint32_t ScanlinePacker::groupStretches(const std::uint16_t* row, std::uint
     const CellFont& cellFont = *font;
     const PatternRow** const sets = cellSets.data();
     std::uint16_t* const counts = stretchCells.data();
+    std::uint16_t* const numbers = stretchSets.data();
     const PatternSet* const table = cellFont.patternSetTable.data();
     const std::uint32_t* const known = setNewRows.data();
     const std::uint16_t zero = zeroNumber;
@@ -59,6 +61,7 @@ std::uint32_t ScanlinePacker::groupStretches(const std::uint16_t* row, std::uint
         --top;
         sets[top] = table[number].rows.data();
         counts[top] = static_cast<std::uint16_t>(count);
+        numbers[top] = number;
         const std::uint32_t bits = known[number];
         lines |= bits != 0 ? bits : findNewRows(number);
     };
@@ -102,5 +105,6 @@ std::uint32_t ScanlinePacker::untouchedStretch() {
     if (widthCells == 0) return 1;
     cellSets[widthCells] = zeroSet;
     stretchCells[widthCells] = static_cast<std::uint16_t>(widthCells);
+    stretchSets[widthCells] = zeroNumber;
     return widthCells;
 }
