@@ -107,7 +107,8 @@ std::string takeLongOptions(std::vector<std::string>& parameters, CommandOptions
                 return "Not a colour: --ink=" + value + ". A colour is " + colourForms + "; or currentColor.";
             }
         } else if (name == "--scheme") {
-            if (value != "auto" && value != "light") return "Not a scheme: --scheme=" + value + ". It is auto or light.";
+            if (value != "auto" && value != "light")
+                return "Not a scheme: --scheme=" + value + ". It is auto or light.";
             options.schemeAuto = value == "auto";
         } else {
             if (!isTitleText(value)) return "The title is not UTF-8 text, or holds a control character.";

@@ -25,9 +25,8 @@ template <>
 inline constexpr WriterHooks writerHooks<SvgWriter>{.keepsLines = false, .repeatsLines = true, .takesCells = true};
 
 template <class Writer>
-constexpr bool hooksAsClaimed =
-    KeepsLines<Writer> == writerHooks<Writer>.keepsLines&& RepeatsLines<Writer> == writerHooks<Writer>.repeatsLines &&
-    TakesCells<Writer> == writerHooks<Writer>.takesCells;
+constexpr bool hooksAsClaimed = KeepsLines<Writer> == writerHooks<Writer>.keepsLines&& RepeatsLines<Writer> ==
+                                writerHooks<Writer>.repeatsLines&& TakesCells<Writer> == writerHooks<Writer>.takesCells;
 
 static_assert(hooksAsClaimed<PcxWriter>, "PcxWriter's hooks differ from its claim");
 static_assert(hooksAsClaimed<PngWriter>, "PngWriter's hooks differ from its claim");

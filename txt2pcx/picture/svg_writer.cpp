@@ -126,8 +126,7 @@ void SvgWriter::open(const std::string& svgName, const std::string& textName, co
         // Dark ink on a light page, light ink on a dark one; no paper. The rule names
         // this document's group alone, also where the SVG is part of a page.
         const std::string group = std::string(".") + idPrefix;
-        head += "<style>" + group + "{fill:#000}@media (prefers-color-scheme:dark){" + group +
-                "{fill:#fff}}</style>\n";
+        head += "<style>" + group + "{fill:#000}@media (prefers-color-scheme:dark){" + group + "{fill:#fff}}</style>\n";
         head += std::string("<g class=\"") + idPrefix + "\">\n";
     } else {
         if (paper != "none") {
@@ -301,7 +300,8 @@ void SvgWriter::writePlacedCells() {
         const std::size_t idLength = prefix.size() + idDigits(shape.marker != 0 ? shape.marker - 1 : markers);
         const std::size_t inPlace = count * (shape.dataLength + 8);
         const std::size_t definition =
-            shape.marker != 0 ? 0 : sizeof "<marker id=\"\"><path d=\"\"/></marker>\n" - 1 + idLength + shape.dataLength;
+            shape.marker != 0 ? 0
+                              : sizeof "<marker id=\"\"><path d=\"\"/></marker>\n" - 1 + idLength + shape.dataLength;
         const std::size_t byMarker =
             definition + sizeof "<path fill=\"none\" marker-mid=\"url(#)\" d=\"M0 0h0\"/>\n" - 1 + idLength + count * 6;
         if (byMarker >= inPlace) {

@@ -168,9 +168,9 @@ struct SvgWriter {
     std::vector<PlacedCell> placed;
     std::size_t placedCount = 0;
     std::uint32_t markers = 0;
-    bool cellsByShape = false;  // whether cells may be drawn by their sets at all
+    bool cellsByShape = false;         // whether cells may be drawn by their sets at all
     std::vector<PatternRow> paperSet;  // what such cells are packed as
-    char idPrefix[5] = {};       // the document's ids begin so
+    char idPrefix[5] = {};             // the document's ids begin so
 
     // Creates the file and writes the document up to the ink's group, with
     // currentFileName naming the SVG file; then names the text file again.

@@ -60,7 +60,8 @@ int readNumber(const std::string& text, std::size_t& at) {
 }
 
 // What the document shows, one value per dot, read back by painting its rectangles
-// on the paper: every path holds "m dx dy h w v h h -w" rectangles only, as written.
+// on the paper: every path holds "m dx dy h w v h h -w" rectangles only, as written;
+// the ink's colour is its group's.
 struct Painted {
     std::uint32_t width = 0, height = 0;
     std::string paper, ink;
@@ -74,12 +75,10 @@ Painted paint(const std::string& svg, std::uint32_t width, std::uint32_t height)
     const std::size_t rect = svg.find("<rect ");
     const std::size_t fill = svg.find("fill=\"", rect) + 6;
     picture.paper = svg.substr(fill, 4);
-    for (std::size_t at = svg.find("<path fill=\""); at != std::string::npos; at = svg.find("<path fill=\"", at)) {
+    picture.ink = svg.substr(svg.find("<g fill=\"") + 9, 4);
+    for (std::size_t at = svg.find("<path d=\""); at != std::string::npos; at = svg.find("<path d=\"", at)) {
         ++picture.paths;
-        const std::string ink = svg.substr(at + 12, 4);
-        EXPECT_TRUE(picture.ink.empty() || picture.ink == ink);
-        picture.ink = ink;
-        at = svg.find(" d=\"", at) + 4;
+        at += 9;
         int x = 0, y = 0;
         while (svg[at] != '"') {
             EXPECT_EQ(svg[at++], 'm');
@@ -217,7 +216,9 @@ TEST(SvgWriter, TheDocumentOfASmallPicture) {
               "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"16px\" height=\"5px\" "
               "viewBox=\"0 0 16 5\" shape-rendering=\"crispEdges\">\n"
               "<rect width=\"16\" height=\"5\" fill=\"#fff\"/>\n"
-              "<path fill=\"#000\" d=\"m3 0h3v2h-3m0 0h5v1h-5m12 0h1v2h-1\"/>\n"
+              "<g fill=\"#000\">\n"
+              "<path d=\"m3 0h3v2h-3m0 0h5v1h-5m12 0h1v2h-1\"/>\n"
+              "</g>\n"
               "</svg>\n");
 }
 
