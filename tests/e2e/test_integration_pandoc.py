@@ -2,6 +2,7 @@
 equal to the program's own, the alt texts, a refused block kept as code with a warning,
 the cache, and blocks whose attributes try to reach outside the picture folder."""
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -123,9 +124,12 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
 
         def limit_files():
             resource.setrlimit(resource.RLIMIT_FSIZE, (256 * 1024, 256 * 1024))
-        # Each shade cell costs a few bytes of SVG (a place in its marker's path): 150,000
-        # of them are well over the limit.
-        shades = [Diagram("\n".join([mark * 1000] * 150), format="svg") for mark in ("▒", "▓")]
+        # Line pieces at random, which join into few long rectangles: about 130 kB of
+        # text each, and several times that of SVG.
+        def strokes(seed):
+            picker = random.Random(seed)
+            return "\n".join("".join(picker.choice("┼├┤┬┴─│╱╲ ") for _ in range(300)) for _ in range(150))
+        shades = [Diagram(strokes(seed), format="svg") for seed in (1, 2)]
         for diagrams in (shades[:1], shades):
             with self.subTest(count=len(diagrams)):
                 shutil.rmtree(os.path.join(self.folder, "txt2pcx-images"), ignore_errors=True)

@@ -62,7 +62,8 @@ std::string idNumber(std::uint32_t value) {
     return text;
 }
 
-// Text for an attribute or an element: the characters XML gives a meaning replaced.
+// Text for an attribute or an element: the characters XML gives a meaning replaced,
+// and the tab, which an attribute's value would turn into a blank.
 std::string escaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
@@ -71,6 +72,7 @@ std::string escaped(const std::string& text) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
+        case '\t': out += "&#9;"; break;  // an attribute's tab would be read as a blank
         default: out += c;
         }
     }
@@ -83,8 +85,13 @@ void SvgWriter::open(const std::string& svgName, const std::string& textName, co
     file.create(svgName, textName);
     widthDots = image.widthDots;
     heightDots = image.heightDots;
-    inkDot = image.inkDot;
-    flip = image.inkDot != 0 ? 0 : 0xFFu;
+    // The dots the group draws: the characters', unless their colour is "none" and the
+    // paper's is not (/i with --paper=none); then the paper's dots, and no rectangle
+    // below them that would show through the characters.
+    const PictureLook& look = image.look;
+    const bool clearInk = !look.schemeAuto && svgColour(look, image.inkDot) == "none";
+    inkDot = clearInk ? 1 - image.inkDot : image.inkDot;
+    flip = inkDot != 0 ? 0 : 0xFFu;
     startInRun = flip != 0 && widthDots % 8 != 0 ? 1 : 0;
     scanline = 0;
     // Runs are at least one ink dot apart; under flip the first may be an empty one
@@ -111,7 +118,6 @@ void SvgWriter::open(const std::string& svgName, const std::string& textName, co
     for (int k = 1; k < 4; ++k, key /= 36) idPrefix[k] = letters[key % 36];
     idPrefix[4] = 0;
 
-    const PictureLook& look = image.look;
     char size[128];
     std::snprintf(size, sizeof size, " width=\"%upx\" height=\"%upx\" viewBox=\"0 0 %u %u\"", widthDots, heightDots,
                   widthDots, heightDots);
@@ -129,7 +135,7 @@ void SvgWriter::open(const std::string& svgName, const std::string& textName, co
         head += "<style>" + group + "{fill:#000}@media (prefers-color-scheme:dark){" + group + "{fill:#fff}}</style>\n";
         head += std::string("<g class=\"") + idPrefix + "\">\n";
     } else {
-        if (paper != "none") {
+        if (paper != "none" && !clearInk) {
             std::snprintf(size, sizeof size, "<rect width=\"%u\" height=\"%u\" fill=\"", widthDots, heightDots);
             head += size + paper + "\"/>\n";
         }
