@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const bool invert = (data[0] & 1) != 0;
     MemoryFile input(data + 1, size - 1);
-    OpenedFilesCloser closer;
+    DescriptorsKept descriptors;
     ioResult = 0;
     const std::string name = input.name;
     currentFileName = &name;

@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::remove(pcxName.c_str());
     std::remove(pngName.c_str());
     std::remove(svgName.c_str());
-    OpenedFilesCloser closer;
+    DescriptorsKept descriptors;
 
     CellFont font;
     CanvasGeometry geometry;

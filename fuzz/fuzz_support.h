@@ -1,5 +1,6 @@
 // What the fuzz targets share: an input held in an anonymous in-memory file, opened by
-// name like any file, and a check that aborts so that libFuzzer records the input.
+// name like any file, a check that aborts so that libFuzzer records the input, and a
+// check that an input leaves no descriptor open.
 #pragma once
 #include <dirent.h>
 #include <sys/mman.h>
@@ -31,15 +32,22 @@ struct MemoryFile {
     MemoryFile& operator=(const MemoryFile&) = delete;
 };
 
-// A fatal error ends the program, which leaves closing its files to the operating
-// system; here the process lives on, so the descriptors the run opened are closed
-// (only those: libFuzzer may hold others, such as its symbolizer's pipes).
-struct OpenedFilesCloser {
+#define FUZZ_CHECK(condition, ...)                                  \
+    do {                                                            \
+        if (!(condition)) {                                         \
+            std::fprintf(stderr, "check failed: %s: ", #condition); \
+            std::fprintf(stderr, __VA_ARGS__);                      \
+            std::fprintf(stderr, "\n");                             \
+            std::abort();                                           \
+        }                                                           \
+    } while (0)
+
+// The descriptors open when an input starts. Every run gives back what it opened,
+// however it ends, so the same ones are open when the input is done (libFuzzer's own,
+// such as its symbolizer's pipes, come and go only between inputs).
+struct DescriptorsKept {
     std::set<int> before = openDescriptors();
-    ~OpenedFilesCloser() {
-        for (int fd : openDescriptors())
-            if (before.count(fd) == 0) close(fd);
-    }
+    ~DescriptorsKept() { FUZZ_CHECK(openDescriptors() == before, "the input left a descriptor open"); }
     static std::set<int> openDescriptors() {
         std::set<int> result;
         DIR* dir = opendir("/proc/self/fd");
@@ -53,13 +61,3 @@ struct OpenedFilesCloser {
         return result;
     }
 };
-
-#define FUZZ_CHECK(condition, ...)                                  \
-    do {                                                            \
-        if (!(condition)) {                                         \
-            std::fprintf(stderr, "check failed: %s: ", #condition); \
-            std::fprintf(stderr, __VA_ARGS__);                      \
-            std::fprintf(stderr, "\n");                             \
-            std::abort();                                           \
-        }                                                           \
-    } while (0)

@@ -12,5 +12,8 @@ int consoleWrite(std::string_view text);
 int consoleEndStatement();
 // Writes out whatever is collected.
 int consoleFlush();
+// The run is over and has written out what it collected: the collecting buffer goes
+// back to the heap, and the next run finds out afresh what standard output is.
+void consoleEndRun();
 
 }  // namespace platform

@@ -30,4 +30,9 @@ int consoleFlush() {
     return code;
 }
 
+void consoleEndRun() {
+    std::string().swap(pending);
+    terminal = -1;
+}
+
 }  // namespace platform

@@ -64,4 +64,9 @@ int consoleFlush() {
     return code;
 }
 
+void consoleEndRun() {
+    std::string().swap(pending);
+    kind = Kind::unknown;
+}
+
 }  // namespace platform

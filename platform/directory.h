@@ -25,6 +25,9 @@ std::string noteStartDirectory();
 // first open or create in it fails and nothing lands in a directory the run was not
 // started in. Windows, where a directory in use cannot be removed, changes to startDir.
 int returnToStartDirectory(const std::string& startDir);
+// The run is over: POSIX closes the descriptor of the start directory. Called once at
+// the end of every run that noted one, however it ended.
+void forgetStartDirectory();
 // Changes the working directory; an empty name does nothing. On Windows a name whose
 // second character is ':' selects that drive first (15 when it cannot be selected),
 // and a name of only the letter and ':' changes nothing more. Returns 0 or the error code.

@@ -30,7 +30,14 @@ int startDirectoryError = 0;  // why there is no descriptor
 
 }  // namespace
 
+void forgetStartDirectory() {
+    if (startDirectory >= 0) ::close(startDirectory);
+    startDirectory = -1;
+    startDirectoryError = 0;
+}
+
 std::string noteStartDirectory() {
+    forgetStartDirectory();  // a note still held from an earlier run goes first
     // O_PATH: a directory the run may search but not read can be noted too.
     do startDirectory = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     while (startDirectory < 0 && errno == EINTR);

@@ -96,6 +96,8 @@ std::string noteStartDirectory() { return currentDirectory(); }
 
 int returnToStartDirectory(const std::string& startDir) { return changeDirectory(startDir); }
 
+void forgetStartDirectory() {}
+
 int changeDirectory(const std::string& name) {
     if (name.empty()) return 0;
     const std::wstring wide = widen(name);

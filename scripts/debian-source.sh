@@ -15,13 +15,12 @@ unpacked() { find "$dir" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | he
 existing=$(unpacked)
 if [ -n "$existing" ]; then echo "$existing"; exit 0; fi
 
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO=sudo
+. "$(dirname "$0")/lib/as-root.sh"
 if ! apt-get source --print-uris "$package" >/dev/null 2>&1; then
   sources=/etc/apt/sources.list.d/debian.sources
   [ -f "$sources" ] || { echo "no $sources to take the deb-src entry from" >&2; exit 1; }
-  sed 's/^Types: deb$/Types: deb-src/' "$sources" | $SUDO tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
-  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
+  sed 's/^Types: deb$/Types: deb-src/' "$sources" | as_root tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+  apt_get update -qq
 fi
 
 # The newest version the mirror serves: a security update may be listed before its

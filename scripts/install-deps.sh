@@ -15,10 +15,6 @@ for list in "${lists[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "installing: ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO=sudo
-export DEBIAN_FRONTEND=noninteractive
-# Wait for another apt-get rather than fail on its lock.
-wait_lock=(-o DPkg::Lock::Timeout=900)
-$SUDO apt-get "${wait_lock[@]}" update -qq
-$SUDO apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+. scripts/lib/as-root.sh
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}" </dev/null

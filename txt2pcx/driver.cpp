@@ -28,7 +28,9 @@
 
 namespace {
 
-// Everything the run knows, one record for the whole process.
+// Everything the run knows, one record that lives exactly as long as the run: when it
+// goes, whatever the run still holds (after a FatalError, the open files and every
+// heap block) goes with it.
 struct Txt2pcxState {
     std::string startDir;
     std::string programName;
@@ -49,8 +51,6 @@ struct Txt2pcxState {
     ScanlinePacker packer;
 };
 
-Txt2pcxState txt2pcx;
-
 void changeDirectoryOrFail(const std::string& name) {
     ioResult = static_cast<std::uint16_t>(platform::changeDirectory(name));
     checkIoResult();
@@ -63,7 +63,7 @@ bool isOption(const std::string& parameter) {
 // Parameters 3 and later. Returns false when a message ended the run. Where absolute
 // paths begin with '/' (POSIX), a parameter that begins with '/' and is longer than
 // two characters is a file name.
-bool readOptionalParameters(const std::vector<std::string>& parameters) {
+bool readOptionalParameters(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters) {
     for (std::size_t k = 2; k < parameters.size(); ++k) {
         const std::string& parameter = parameters[k];
         const bool optionForm =
@@ -95,17 +95,17 @@ bool refuseLine(const std::string& line) {
 }
 
 // The long options, taken out of parameters wherever they stand (command_options.h).
-bool takeOptions(std::vector<std::string>& parameters) {
+bool takeOptions(Txt2pcxState& txt2pcx, std::vector<std::string>& parameters) {
     return refuseLine(takeLongOptions(parameters, txt2pcx.options));
 }
 
-int run(std::vector<std::string> parameters, const char* argv0) {
+int run(Txt2pcxState& txt2pcx, std::vector<std::string> parameters, const char* argv0) {
     txt2pcx.startDir = platform::noteStartDirectory();
     ProgramNames names = deriveProgramNames(platform::ownPath(argv0), platform::directorySeparators);
     txt2pcx.programName = std::move(names.programName);
     txt2pcx.programDir = std::move(names.programDir);
     txt2pcx.defFileName = std::move(names.defFileName);
-    if (!takeOptions(parameters)) return optionErrorStatus;
+    if (!takeOptions(txt2pcx, parameters)) return optionErrorStatus;
 
     if (parameters.size() == 1 && parameters[0] == "--version") {
         writeLine("txt2pcx " TXT2PCX_VERSION);
@@ -126,7 +126,7 @@ int run(std::vector<std::string> parameters, const char* argv0) {
     currentFileName = &txt2pcx.programDir;
     changeDirectoryOrFail(txt2pcx.programDir);
     currentFileName = nullptr;
-    if (!readOptionalParameters(parameters)) {
+    if (!readOptionalParameters(txt2pcx, parameters)) {
         flushOutput();
         return 0;
     }
@@ -186,17 +186,28 @@ int run(std::vector<std::string> parameters, const char* argv0) {
 
 }  // namespace
 
+// May be called any number of times in one process: however a run ends, it leaves no
+// descriptor, no temporary file and no heap block behind. What it wrote stays, the
+// partly written picture of a failed run too.
 int runTxt2pcx(int argc, char** argv) {
     currentFileName = nullptr;
     ioResult = 0;
-    txt2pcx = Txt2pcxState{};
     platform::installInterruptHandling();
     const std::vector<std::string> parameters = platform::commandParameters(argc, argv);
-    try {
-        return run(parameters, argc > 0 ? argv[0] : nullptr);
-    } catch (const FatalError& error) {
-        return reportFatalError(error.code);
-    } catch (const std::bad_alloc&) {
-        return reportFatalError(outOfMemory);
+    int status = 0;
+    {
+        Txt2pcxState txt2pcx;
+        try {
+            status = run(txt2pcx, parameters, argc > 0 ? argv[0] : nullptr);
+        } catch (const FatalError& error) {
+            status = reportFatalError(error.code);
+        } catch (const std::bad_alloc&) {
+            status = reportFatalError(outOfMemory);
+        }
     }
+    // currentFileName named a text of the record.
+    currentFileName = nullptr;
+    platform::forgetStartDirectory();
+    platform::consoleEndRun();
+    return status;
 }

@@ -75,10 +75,6 @@ int renderDiagram(const char* pictureName, const char* defFile, int invert) {
     const int report = open(reportPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     dup2(report, STDOUT_FILENO);
     close(report);
-    // Descriptors are handed out lowest first, so every file the run opens gets the
-    // report's freed number or a higher one. A fatal end leaves its files open, which
-    // the end of a process would close: they are closed below.
-    const int firstRunDescriptor = report;
 
     std::vector<std::string> parameters = {programPath, "diagram.txt", pictureName};
     if (defFile != nullptr && *defFile != '\0') parameters.emplace_back(defFile);
@@ -86,10 +82,9 @@ int renderDiagram(const char* pictureName, const char* defFile, int invert) {
     std::vector<char*> argv;
     for (std::string& parameter : parameters) argv.push_back(parameter.data());
     argv.push_back(nullptr);
+    // However it ends, the run leaves none of its files open.
     lastRun.status = runTxt2pcx(static_cast<int>(parameters.size()), argv.data());
 
-    // The program holds at most the text file and the picture at once.
-    for (int fd = firstRunDescriptor; fd < firstRunDescriptor + 4; ++fd) close(fd);
     dup2(savedOutput, STDOUT_FILENO);
     close(savedOutput);
 

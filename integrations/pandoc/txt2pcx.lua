@@ -148,7 +148,7 @@ local function plan_of(block)
   local def_hash = definition_hash(plan.def_path)
   if def_hash then
     -- What makes the picture; the format is the name's extension. The same key as the
-    -- Python integrations', so the names agree.
+    -- Python integrations', so the names agree (tests/e2e/test_integration_names.py).
     plan.name = pandoc.utils.sha1(table.concat({"txt2pcx picture 1", tostring(prog.size), def_hash,
                                                 tostring(plan.invert), text}, "\0"))
     plan.picture = pandoc.path.join({picture_dir, plan.name .. "." .. format})

@@ -106,7 +106,7 @@ def _definition_hash(path):
 
 def picture_name(program, definition_hash, invert, text):
     """What makes the picture, hashed; the format is the name's extension. The same
-    key as the pandoc filter's, so the names agree."""
+    key as the pandoc filter's, so the names agree (tests/e2e/test_integration_names.py)."""
     key = "\0".join(["txt2pcx picture 1", str(program.size), definition_hash,
                      "true" if invert else "false", text])
     return hashlib.sha1(key.encode("utf-8")).hexdigest()

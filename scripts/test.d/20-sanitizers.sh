@@ -12,7 +12,8 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTXT2PCX_SANITIZE=ON
   -DTXT2PCX_WINDOWS_BUILD= -DTXT2PCX_WEB_BUILD= >/dev/null
 cmake --build build-asan -j "$jobs"
 # halt_on_error and abort_on_error make a finding end the test with a failure;
-# UBSan is built without recovery (-fno-sanitize-recover=all).
-export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1
+# UBSan is built without recovery (-fno-sanitize-recover=all). LeakSanitizer checks every
+# process at its end, and the repeated-runs unit test after its thousand runs.
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE "no_asan|wine"

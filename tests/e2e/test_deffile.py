@@ -14,6 +14,9 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import SOURCE_DIR, TXT2PCX, read, run, scratch, write  # noqa: E402
 
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "glyphfont"))
+from glyph_table import GLYPHS  # noqa: E402
+
 DEFAULT = os.path.join(SOURCE_DIR, "txt2pcx", "txt2pcx.def")
 SQUARE = os.path.join(SOURCE_DIR, "txt2pcx", "square.def")
 TERM = os.path.join(SOURCE_DIR, "txt2pcx", "term.def")
@@ -56,31 +59,14 @@ def cell_of(definition):
     return CELLS[os.path.basename(definition)]
 
 
-# glyphfont's sixteen glyphs, 8 dots by 16 rows: the default file's characters alone
-# follow them, every column doubled.
-SCREEN_GLYPHS = {
-    0x2F: "18 30 30 60 60 C0 C0 81 81 03 03 06 06 0C 0C 18",
-    0xE9: "3C 3C 7E 7E E7 E7 C3 C3 C3 C3 E7 E7 7E 7E 3C 3C",
-    0xF0: "FF FF FF FF E7 E7 C3 C3 C3 C3 E7 E7 FF FF FF FF",
-    0x5C: "18 0C 0C 06 06 03 03 81 81 C0 C0 60 60 30 30 18",
-    0xB3: "18 18 18 18 18 18 18 18 18 18 18 18 18 18 18 18",
-    0xB4: "18 30 30 60 60 C0 C0 80 80 C0 C0 60 60 30 30 18",
-    0xBF: "00 00 00 00 00 00 00 80 80 C0 C0 60 60 30 30 18",
-    0xC0: "18 0C 0C 06 06 03 03 01 01 00 00 00 00 00 00 00",
-    0xC1: "18 3C 3C 66 66 C3 C3 81 81 00 00 00 00 00 00 00",
-    0xC2: "00 00 00 00 00 00 00 81 81 C3 C3 66 66 3C 3C 18",
-    0xC3: "18 0C 0C 06 06 03 03 01 01 03 03 06 06 0C 0C 18",
-    0xC4: "00 00 00 00 00 00 00 FF FF 00 00 00 00 00 00 00",
-    0xC5: "18 18 18 18 18 18 18 FF FF 18 18 18 18 18 18 18",
-    0xD9: "18 30 30 60 60 C0 C0 80 80 00 00 00 00 00 00 00",
-    0xDA: "00 00 00 00 00 00 00 01 01 03 03 06 06 0C 0C 18",
-    0xDB: "FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF",
-}
+# glyphfont's sixteen glyphs, 8 dots by 16 rows, from glyphfont's own table: the
+# default file's characters alone follow them, every column doubled.
+SCREEN_GLYPHS = dict(GLYPHS)
 
 
-def doubled(hex_rows):
+def doubled(glyph_rows):
     rows = []
-    for byte in (int(b, 16) for b in hex_rows.split()):
+    for byte in glyph_rows:
         rows.append(tuple(byte >> (7 - x // 2) & 1 for x in range(16)))
     return tuple(rows)
 

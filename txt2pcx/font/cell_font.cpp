@@ -28,10 +28,6 @@ struct LoadState {
     PatternRow pendingRows[patternSetRowLimit + 1] = {};  // numbered from 1
     std::uint64_t rowCount = 0;                           // exact: it may run far past 31
     std::uint16_t rangeStart = 0;
-
-    // A failed load leaves the process to end; a caller that goes on (a test) gets
-    // the handle back.
-    ~LoadState() { reader.close(); }
 };
 
 // One number and its test: a malformed number or a read error first, then the range.

@@ -14,14 +14,19 @@ void copyUnlessRegular(TextReader& reader) {
         if (code == 0) code = platform::writeFile(copy, reader.buffer.data(), got);
     }
     if (code == 0) code = platform::rewindFile(copy);
-    if (code == 0) code = platform::closeFile(reader.handle);
     if (code != 0) {
-        // The run ends with this code; the process's end closes (and so removes) the copy.
+        // The run ends with this code; closing the copy removes it, and the reader still
+        // holds the named file.
+        if (copy != platform::noFile) platform::closeFile(copy);
         ioResult = static_cast<std::uint16_t>(code);
         return;
     }
+    // The named file is given up even when its close fails: from here the reader holds
+    // the copy, which goes when the reader closes it.
+    code = platform::closeFile(reader.handle);
     reader.handle = copy;
     reader.isCopy = true;
     reader.position = 0;
     reader.fill = 0;
+    if (code != 0) ioResult = static_cast<std::uint16_t>(code);
 }

@@ -8,5 +8,6 @@ struct TextReader;
 // device, a socket), reads it to its end, through the reader's own buffer, into an
 // unnamed temporary file, closes it, and leaves the reader on the copy's first byte;
 // the copy goes when the reader closes it. A regular file is left as it is, to be
-// opened again by name for the second pass. A failure goes to ioResult.
+// opened again by name for the second pass. A failure goes to ioResult; a copy that
+// the reader does not hold by then is closed (and so removed) at once.
 void copyUnlessRegular(TextReader& reader);

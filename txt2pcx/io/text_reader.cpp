@@ -63,6 +63,10 @@ constexpr char32_t replacementCharacter = 0xFFFD;  // draws '?'
 
 const std::uint8_t noPlainBytes[256] = {};
 
+TextReader::~TextReader() {
+    if (isOpen) platform::closeFile(handle);
+}
+
 void TextReader::open() {
     position = 0;
     fill = 0;

@@ -59,6 +59,13 @@ struct TextReader {
     bool hasLookahead = false;  // a character read past the one drawn
     char32_t lookahead = 0;
 
+    TextReader() = default;
+    // A reader owns its file: it is never copied, and one still open when the reader
+    // goes (a run that ended by a FatalError) is closed then, with ioResult left alone.
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+    ~TextReader();
+
     void open();
     void rewind();
     void close();
@@ -166,8 +173,8 @@ struct TextReader {
         if (consumed == '\n') lineEnds = LineEnds::lf;
     }
 
-    // plain[] entries.
-    static constexpr std::uint8_t notPlain = 0, plainByte = 1, plainBeforeNoMark = 2;
+    // plain[] entries other than 0 (a byte that does not stand for itself).
+    static constexpr std::uint8_t plainByte = 1, plainBeforeNoMark = 2;
     bool nextCharInLineSlowly(std::uint8_t& code);
     bool nextCodeOfBytes(std::uint8_t& code);
     bool nextCodeOfUtf8(std::uint8_t& code);

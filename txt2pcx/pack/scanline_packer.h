@@ -101,10 +101,6 @@ struct ScanlinePacker {
     // the rest are not read. The row is read, never changed.
     template <class Writer>
     void packBandRow(const std::uint16_t* row, std::uint32_t stampedCells, Writer& out);
-    template <class Writer>
-    void packBandRow(const std::uint16_t* row, Writer& out) {
-        packBandRow(row, widthCells, out);
-    }
 
     // The stretches of the band row, into cellSets and stretchCells, and the scanlines
     // that must be packed, into newRows; returns the index of the leftmost stretch.

@@ -10,6 +10,10 @@ void checkFileResult(int code) {
     checkIoResult();
 }
 
+PictureFile::~PictureFile() {
+    if (handle != platform::noFile) platform::closeFile(handle);
+}
+
 void PictureFile::create(const std::string& pictureName, const std::string& textFileName) {
     name = &pictureName;
     textName = &textFileName;

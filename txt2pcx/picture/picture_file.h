@@ -14,6 +14,14 @@ struct PictureFile {
     const std::string* textName = nullptr;
     platform::FileHandle handle = platform::noFile;
 
+    PictureFile() = default;
+    // The record owns its file: it is never copied, and a file still open when it goes
+    // (a run that ended by a FatalError) is closed then, as the end of a process would
+    // close it. The bytes written so far stay on disk.
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+    ~PictureFile();
+
     // Creates (or truncates) the file; currentFileName names it afterwards.
     void create(const std::string& pictureName, const std::string& textFileName);
     // Writes all size bytes in one write.

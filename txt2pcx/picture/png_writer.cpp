@@ -103,6 +103,10 @@ png_uint_32 perMetre(std::uint32_t dotsPerInch) { return (dotsPerInch * 5000u + 
 
 }  // namespace
 
+PngWriter::~PngWriter() {
+    if (png != nullptr) png_destroy_write_struct(&png, &info);
+}
+
 void PngWriter::open(const std::string& pngName, const std::string& textName, const ImageDescription& image) {
     file.create(pngName, textName);
     row.assign((image.widthDots + 7) / 8, 0);

@@ -58,6 +58,13 @@ struct PngWriter {
     std::string titleText;  // the Title text as written: Latin-1 or UTF-8
     bool titleInLatin1 = true;
 
+    PngWriter() = default;
+    // libpng holds the writer's address: it is never copied or moved. libpng's records
+    // still held when it goes (a run that ended by a FatalError) are given back then.
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+    ~PngWriter();
+
     // Creates the file and writes the signature and the header chunks, with
     // currentFileName naming the PNG file; then names the text file again. The image
     // must satisfy pngCanHold.

@@ -1,7 +1,6 @@
 // The second pass over the text.
 #include "render/render_text.h"
 
-#include "pack/scanline_packer.h"
 #include "io/text_reader.h"
 
 namespace {
