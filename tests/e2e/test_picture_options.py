@@ -91,7 +91,8 @@ class Colours(unittest.TestCase):
     def test_current_color_follows_the_text_colour(self):
         picture = self.draw("o.svg", "--ink=currentColor", "--paper=none")
         root = ElementTree.parse(picture).getroot()
-        self.assertEqual([(e.tag, e.get("fill")) for e in root], [(SVG + "g", "currentColor")])
+        self.assertEqual(root.get("fill"), "currentColor")
+        self.assertNotIn(SVG + "rect", [e.tag for e in root])
         # rsvg-convert draws currentColor as black, the default text colour.
         width, _, dots = plain_dots(self.draw("o.pcx"))
         self.assertEqual(first_difference(rgba(picture)[2], [(0, 0, 0, 255) if c == 0 else (0, 0, 0, 0)
@@ -101,10 +102,11 @@ class Colours(unittest.TestCase):
         picture = self.draw("o.svg", "--scheme=auto")
         data = read(picture)
         root = ElementTree.parse(picture).getroot()
-        self.assertEqual([e.tag for e in root][:2], [SVG + "style", SVG + "g"])
+        self.assertEqual([e.tag for e in root][:2], [SVG + "style", SVG + "path"])
+        self.assertNotIn(SVG + "rect", [e.tag for e in root])
         style = root[0].text
         self.assertIn("@media (prefers-color-scheme:dark)", style)
-        self.assertIn("." + root[1].get("class") + "{fill:#fff}", style)
+        self.assertIn("." + root.get("class") + "{fill:#fff}", style)
         self.assertNotIn(b"<script", data)
         self.assertNotIn(b"font", data)
         # Drawn without a preference: dark ink on no paper.

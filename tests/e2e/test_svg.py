@@ -83,13 +83,14 @@ class Pictures(unittest.TestCase):
                     plain, plain_bytes = self.both(text, font)
                     inverted, inverted_bytes = self.both(text, font, "/i")
                     self.assertEqual(len(inverted_bytes), len(plain_bytes))
-                    # The shipped files draw black on white paper: the paper's rectangle,
-                    # then the group of the ink.
-                    colours = lambda root: [(element.tag, element.get("fill")) for element in root]
-                    self.assertEqual(colours(plain), [(SVG + "rect", "#fff"), (SVG + "g", "#000")])
-                    self.assertEqual(colours(inverted), [(SVG + "rect", "#000"), (SVG + "g", "#fff")])
-                    # Letters are drawn by markers of their sets.
-                    self.assertIn(b"<marker ", plain_bytes)
+                    # The shipped files draw black on white paper: the paper's rectangle;
+                    # the ink is the document's fill.
+                    colours = lambda root: (root[0].tag, root[0].get("fill"), root.get("fill"))
+                    self.assertEqual(colours(plain), (SVG + "rect", "#fff", "#000"))
+                    self.assertEqual(colours(inverted), (SVG + "rect", "#000", "#fff"))
+                    # Letters are drawn by markers of their sets where they recur.
+                    if name == "table.txt":
+                        self.assertIn(b"<marker ", plain_bytes)
 
     def test_the_real_diagrams_with_each_shipped_definition_file_with_and_without_invert(self):
         # 113 diagrams of every kind (boxes, trees, tables, CJK labels), 6 runs each.
@@ -157,8 +158,7 @@ class Pictures(unittest.TestCase):
             for extra in [(), ("/i",)]:
                 with self.subTest(name, extra=extra):
                     root, _ = self.both(text, font, *extra)
-                    self.assertEqual([element.tag for element in root], [SVG + "rect", SVG + "g"])
-                    self.assertEqual([element.tag for element in root[1]], [SVG + "path"] * paths)
+                    self.assertEqual([element.tag for element in root], [SVG + "rect"] + [SVG + "path"] * paths)
 
     def test_a_picture_of_no_dots_is_an_empty_document(self):
         # A PNG cannot hold it (201); an SVG of width 0 is valid and shows nothing.
@@ -171,8 +171,7 @@ class Pictures(unittest.TestCase):
                 self.assertEqual(run(TXT2PCX, "a.txt", "o.svg", font, cwd=self.work), (0, size_report, b""))
                 root = parse(os.path.join(self.work, "o.svg"))
                 self.assertEqual((root.get("width"), root.get("height")), (width, height))
-                self.assertEqual([element.tag for element in root], [SVG + "rect", SVG + "g"])
-                self.assertEqual(len(root[1]), 0)
+                self.assertEqual([element.tag for element in root], [SVG + "rect"])
 
 
 class Names(unittest.TestCase):

@@ -85,7 +85,7 @@ void SvgWriter::open(const std::string& svgName, const std::string& textName, co
     file.create(svgName, textName);
     widthDots = image.widthDots;
     heightDots = image.heightDots;
-    // The dots the group draws: the characters', unless their colour is "none" and the
+    // The dots the ink draws: the characters', unless their colour is "none" and the
     // paper's is not (/i with --paper=none); then the paper's dots, and no rectangle
     // below them that would show through the characters.
     const PictureLook& look = image.look;
@@ -124,22 +124,23 @@ void SvgWriter::open(const std::string& svgName, const std::string& textName, co
     std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"";
     head += size;
     head += " shape-rendering=\"crispEdges\"";
+    // The ink's colour is the document's own fill, which its paths and markers take.
+    if (look.schemeAuto)
+        head += std::string(" class=\"") + idPrefix + "\"";
+    else
+        head += " fill=\"" + svgColour(look, inkDot) + "\"";
     if (!look.title.empty()) head += " role=\"img\" aria-label=\"" + escaped(look.title) + "\"";
     head += ">\n";
     if (!look.title.empty()) head += "<title>" + escaped(look.title) + "</title>\n";
     const std::string paper = svgColour(look, 1 - inkDot);
     if (look.schemeAuto) {
         // Dark ink on a light page, light ink on a dark one; no paper. The rule names
-        // this document's group alone, also where the SVG is part of a page.
-        const std::string group = std::string(".") + idPrefix;
-        head += "<style>" + group + "{fill:#000}@media (prefers-color-scheme:dark){" + group + "{fill:#fff}}</style>\n";
-        head += std::string("<g class=\"") + idPrefix + "\">\n";
-    } else {
-        if (paper != "none" && !clearInk) {
-            std::snprintf(size, sizeof size, "<rect width=\"%u\" height=\"%u\" fill=\"", widthDots, heightDots);
-            head += size + paper + "\"/>\n";
-        }
-        head += "<g fill=\"" + svgColour(look, inkDot) + "\">\n";
+        // this document alone, also where the SVG is part of a page.
+        const std::string self = std::string(".") + idPrefix;
+        head += "<style>" + self + "{fill:#000}@media (prefers-color-scheme:dark){" + self + "{fill:#fff}}</style>\n";
+    } else if (paper != "none" && !clearInk) {
+        std::snprintf(size, sizeof size, "<rect width=\"%u\" height=\"%u\" fill=\"", widthDots, heightDots);
+        head += size + paper + "\"/>\n";
     }
     // The document's start in one write, as the PCX header.
     putText(head);
@@ -186,7 +187,7 @@ void SvgWriter::close() {
     openCount = 0;
     writePlacedCells();
     endPath();
-    putText("</g>\n</svg>\n", 12);
+    putText("</svg>\n", 7);
     flushBlock();
     file.close();
 }
@@ -308,8 +309,13 @@ void SvgWriter::writePlacedCells() {
         const std::size_t definition =
             shape.marker != 0 ? 0
                               : sizeof "<marker id=\"\"><path d=\"\"/></marker>\n" - 1 + idLength + shape.dataLength;
-        const std::size_t byMarker =
-            definition + sizeof "<path fill=\"none\" marker-mid=\"url(#)\" d=\"M0 0h0\"/>\n" - 1 + idLength + count * 6;
+        // The first marker brings the style that lets markers draw beyond 3 x 3 dots; a
+        // marker ends the path of rectangles, which a new one continues.
+        const std::size_t style =
+            markers == 0 ? sizeof "<style>[id^=]{overflow:visible}</style>\n" - 1 + prefix.size() : 0;
+        const std::size_t byMarker = style + (inPath ? sizeof "\"/>\n<path d=\"" - 1 : 0) + definition +
+                                     sizeof "<path fill=\"none\" marker-mid=\"url(#)\" d=\"M0 0h0\"/>\n" - 1 +
+                                     idLength + count * 6;
         if (byMarker >= inPlace) {
             for (std::size_t k = first; k < last; ++k) {
                 const auto left = static_cast<std::uint32_t>(placed[k] & 0xFFFFu);

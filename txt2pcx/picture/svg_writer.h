@@ -1,6 +1,6 @@
 // The SVG writer: the same picture as the PCX file, as an SVG 1.1 document of integer
 // rectangles, written as the scanlines come. The paper is one rectangle; the ink (the
-// dots of value inkDot) is drawn inside one group that carries its colour, in two ways.
+// dots of value inkDot) takes the document's own fill, and is drawn in two ways.
 //
 // Cells that draw a letter-like picture (one that touches no edge of its cell, or
 // takes four rectangles or more) are drawn by their pattern set: each such set that
@@ -22,11 +22,9 @@
 //
 // The file, for a picture of 16 x 8 dots with white paper and no letter:
 //   <svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="16px" height="8px"
-//        viewBox="0 0 16 8" shape-rendering="crispEdges">            (one line)
+//        viewBox="0 0 16 8" shape-rendering="crispEdges" fill="#000">  (one line)
 //   <rect width="16" height="8" fill="#fff"/>
-//   <g fill="#000">
 //   <path d="m11 1h3v2h-3m-9-2h3v6h-3"/>
-//   </g>
 //   </svg>
 // A rectangle of w x h dots at x, y is "m dx dy h w v h h -w": a move from where the
 // one before ended (its bottom left corner, or 0 0 for the first of a path) to its top
@@ -44,9 +42,9 @@
 // marker; every one between is a place where the set is drawn, its cell's top left.
 //
 // Options of the look (picture/picture_look.h): the colours are the paper rectangle's
-// fill (no rectangle for "none") and the group's; a title is the document's <title>
-// and its aria-label; the scheme "auto" leaves the paper out and colours the group by a
-// rule that follows prefers-color-scheme.
+// fill (no rectangle for "none") and the document's; a title is the document's <title>
+// and its aria-label; the scheme "auto" leaves the paper out and colours the document by
+// a rule that follows prefers-color-scheme.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -172,7 +170,7 @@ struct SvgWriter {
     std::vector<PatternRow> paperSet;  // what such cells are packed as
     char idPrefix[5] = {};             // the document's ids begin so
 
-    // Creates the file and writes the document up to the ink's group, with
+    // Creates the file and writes the document up to the paper rectangle, with
     // currentFileName naming the SVG file; then names the text file again.
     void open(const std::string& svgName, const std::string& textName, const ImageDescription& image);
 
