@@ -104,11 +104,39 @@ def _definition_hash(path):
         return None
 
 
-def picture_name(program, definition_hash, invert, text):
+def look_options(paper=None, ink=None, scheme=None, title=None):
+    """The program's long options for the picture's look (--paper=, --ink=, --scheme=,
+    --title=), in that order, for the values given. A title's control characters
+    become blanks, which the program would refuse."""
+    options = ["--%s=%s" % (name, value) for name, value in (("paper", paper), ("ink", ink), ("scheme", scheme))
+               if value]
+    if title:
+        options.append("--title=" + "".join(" " if ord(c) < 32 or 127 <= ord(c) < 160 else c for c in title))
+    return options
+
+
+def merged_look(block, settings, title=None):
+    """The long options of a block's paper, ink and scheme (a dict), else the settings'
+    (a dict); the settings' colours stay out where the scheme is auto, which chooses
+    its own."""
+    scheme = block.get("scheme") or settings.get("scheme")
+    take = lambda name: block.get(name) or (None if scheme == "auto" else settings.get(name))  # noqa: E731
+    return look_options(take("paper"), take("ink"), scheme, title)
+
+
+def _options_for(look, format):
+    """A PNG has no scheme and no page colour: those SVG options are left out of its run."""
+    if format == "svg":
+        return list(look)
+    return [option for option in look if option not in ("--scheme=auto", "--ink=currentColor")]
+
+
+def picture_name(program, definition_hash, invert, text, look=()):
     """What makes the picture, hashed; the format is the name's extension. The same
-    key as the pandoc filter's, so the names agree (tests/e2e/test_integration_names.py)."""
+    key as the pandoc filter's, so the names agree (tests/e2e/test_integration_names.py).
+    The look's options join the key only where there are any."""
     key = "\0".join(["txt2pcx picture 1", str(program.size), definition_hash,
-                     "true" if invert else "false", text])
+                     "true" if invert else "false", text] + (["look"] + list(look) if look else []))
     return hashlib.sha1(key.encode("utf-8")).hexdigest()
 
 
@@ -118,7 +146,7 @@ def _error_line(done):
     return lines[-1] if lines else "no picture written (exit status %d)" % done.returncode
 
 
-def _run(program, text, definition, invert, folder, stem, format):
+def _run(program, text, definition, invert, folder, stem, format, look=()):
     """Draws text into a new file of folder and returns its path. The text and the
     picture have unique names until the picture is complete."""
     descriptor, text_file = tempfile.mkstemp(prefix=stem + "-", suffix=".txt", dir=folder)
@@ -126,7 +154,8 @@ def _run(program, text, definition, invert, folder, stem, format):
         f.write(text.encode("utf-8"))
     part = "%s-%s.%s" % (text_file[:-len(".txt")], secrets.token_hex(4), format)
     try:
-        parameters = [program.path, text_file, part, definition] + (["/i"] if invert else [])
+        parameters = ([program.path, text_file, part, definition] + (["/i"] if invert else [])
+                      + _options_for(look, format))
         done = subprocess.run(parameters, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT)
         reason = None
@@ -147,8 +176,9 @@ def _run(program, text, definition, invert, folder, stem, format):
         os.remove(text_file)
 
 
-def draw(text, folder, definition=None, invert=False, format="png", resolve_path=None):
-    """The path of the picture of text in folder, drawn unless it is there already.
+def draw(text, folder, definition=None, invert=False, format="png", resolve_path=None, look=()):
+    """The path of the picture of text in folder, drawn unless it is there already;
+    look is the long options of look_options.
     Raises Refused with the reason when it cannot be drawn. The text is given to the
     program in UTF-8 as written, with a line end after its last line. Only files of
     folder are written, whatever the text and the options say."""
@@ -165,12 +195,12 @@ def draw(text, folder, definition=None, invert=False, format="png", resolve_path
         os.makedirs(folder, exist_ok=True)
         if definition_hash is None:
             # The program's own line says why the file does not load.
-            os.remove(_run(program, text, definition, invert, folder, "unnamed", format))
+            os.remove(_run(program, text, definition, invert, folder, "unnamed", format, look))
             raise Refused("cannot read the definition file " + definition)
-        name = picture_name(program, definition_hash, invert, text)
+        name = picture_name(program, definition_hash, invert, text, look)
         picture = os.path.join(folder, name + "." + format)
         if not os.path.isfile(picture):
-            os.replace(_run(program, text, definition, invert, folder, name, format), picture)
+            os.replace(_run(program, text, definition, invert, folder, name, format, look), picture)
         return picture
     except OSError as error:
         raise Refused(str(error))

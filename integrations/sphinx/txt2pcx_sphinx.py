@@ -13,7 +13,11 @@ picture by the txt2pcx program (on PATH, or $TXT2PCX).
 :deffile: a shipped definition file's name (beside the program), or a path with a '/'
 (relative to the document; a leading '/' is the source folder, as for images);
 :invert: draws white on black; :format: png or svg; :alt: the text alternative
-(default: the diagram's first line). The pictures are kept in the folder
+(default: the diagram's first line), which is the picture's title too when given;
+:paper:, :ink: and :scheme: the program's --paper=, --ink= and --scheme= (the settings
+``txt2pcx_paper``, ``txt2pcx_ink`` and ``txt2pcx_scheme`` give them to every diagram).
+For diagrams that follow a site's dark mode: ``:scheme: auto`` (SVG; the LaTeX PNG keeps
+the plain colours). The pictures are kept in the folder
 ``txt2pcx_image_dir`` (default: ``txt2pcx-images`` in the doctree folder), named by a hash
 of what makes them, so an unchanged diagram is not drawn again. A diagram the program
 refuses stays a literal block, with a warning.
@@ -42,7 +46,16 @@ class Txt2pcxDirective(SphinxDirective):
         "invert": directives.flag,
         "format": directives.unchanged,
         "alt": directives.unchanged,
+        "paper": directives.unchanged,
+        "ink": directives.unchanged,
+        "scheme": directives.unchanged,
     }
+
+    def look(self):
+        """The block's colours and scheme, else the project's settings; its :alt: as the
+        title."""
+        settings = {name: getattr(self.config, "txt2pcx_" + name) for name in ("paper", "ink", "scheme")}
+        return txt2pcx_diagram.merged_look(self.options, settings, self.options.get("alt"))
 
     def picture_folder(self):
         folder = self.config.txt2pcx_image_dir
@@ -55,7 +68,7 @@ class Txt2pcxDirective(SphinxDirective):
         resolve_path = lambda path: self.env.relfn2path(path)[1]  # noqa: E731
         definition = self.options.get("deffile")
         picture = txt2pcx_diagram.draw(text, self.picture_folder(), definition,
-                                       "invert" in self.options, format, resolve_path)
+                                       "invert" in self.options, format, resolve_path, self.look())
         # The document is read again when its picture goes, its definition file changes or
         # another program is installed (whose size names other pictures).
         program = txt2pcx_diagram.find_program()
@@ -91,4 +104,6 @@ class Txt2pcxDirective(SphinxDirective):
 def setup(app):
     app.add_directive("txt2pcx", Txt2pcxDirective)
     app.add_config_value("txt2pcx_image_dir", "", "env")
+    for setting in ("txt2pcx_paper", "txt2pcx_ink", "txt2pcx_scheme"):
+        app.add_config_value(setting, "", "env")
     return {"version": "1", "parallel_read_safe": True, "parallel_write_safe": True}

@@ -20,9 +20,11 @@ PROGRAM_DIR = os.path.dirname(os.path.realpath(TXT2PCX))
 class Diagram:
     """A diagram of a test document and the options it is drawn with."""
 
-    def __init__(self, text, definition=None, invert=False, alt=None, format=None):
+    def __init__(self, text, definition=None, invert=False, alt=None, format=None, paper=None, ink=None,
+                 scheme=None):
         self.text, self.definition, self.invert, self.alt = text, definition, invert, alt
         self.format = format
+        self.look = {"paper": paper, "ink": ink, "scheme": scheme}
 
     @property
     def html_format(self):
@@ -44,6 +46,7 @@ class Diagram:
             options.append('alt="%s"' % self.alt)
         if self.format is not None:
             options.append('format="%s"' % self.format)
+        options += ['%s="%s"' % (name, value) for name, value in self.look.items() if value is not None]
         return options
 
 

@@ -8,6 +8,9 @@ import shutil
 import subprocess
 import sys
 import unittest
+import xml.etree.ElementTree as ElementTree
+
+from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from integration_support import (DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, PROGRAM_DIR,  # noqa: E402
@@ -146,6 +149,28 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
                 for diagram in diagrams:
                     self.assertWarned(done.stderr.decode(), "doc.md", diagram, "Disk write error.")
                 self.assertEqual(os.listdir(os.path.join(self.folder, "txt2pcx-images")), [])
+
+    def test_the_look_by_block_and_by_metadata_and_the_alt_text_as_title(self):
+        looks = [Diagram("+--+\n|ab|\n+--+", format="svg", paper="none", ink="#c00000", alt="A red box"),
+                 Diagram("+--+\n|cd|\n+--+", format="svg", scheme="auto"),
+                 Diagram("+--+\n|ef|\n+--+", format="png", paper="#ff0"),
+                 Diagram("+--+\n|gh|\n+--+", format="svg"),
+                 Diagram("+--+\n|ij|\n+--+", format="svg", ink="red")]
+        write(os.path.join(self.folder, "doc.md"),
+              ("---\ntxt2pcx-ink: \"#00f\"\n---\n\n" + "\n".join(fenced_block(d) for d in looks)).encode())
+        warnings, page = self.build()
+        pictures = [os.path.join(self.folder, image["src"]) for image in page.images]
+        self.assertEqual(len(pictures), 4)
+        red = ElementTree.parse(pictures[0]).getroot()
+        self.assertEqual((red.get("fill"), red.get("aria-label"), red[0].text), ("#c00000", "A red box", "A red box"))
+        self.assertNotIn(b"<rect ", read(pictures[0]))
+        self.assertIn(b"prefers-color-scheme:dark", read(pictures[1]))
+        with Image.open(pictures[2]) as png:  # yellow paper, the metadata's blue ink
+            self.assertEqual(sorted(set(png.convert("RGB").getdata())), [(0, 0, 255), (255, 255, 0)])
+        self.assertEqual(ElementTree.parse(pictures[3]).getroot().get("fill"), "#00f")
+        self.assertEqual(page.code_blocks, [looks[4].text])
+        self.assertWarned(warnings, "doc.md", looks[4],
+                          "Not a colour: --ink=red. A colour is #rgb, #rrggbb, black or white; or currentColor.")
 
     def test_without_the_program_every_block_stays_code(self):
         warnings, page = self.build(TXT2PCX=None, PATH=os.path.join(self.folder, "nothing"))
