@@ -225,8 +225,10 @@ test("a text too wide shows the program's error line and no picture", async () =
 test("a download the memory cannot hold says so beside the picture shown", async () => {
   const page = await openPage(pageUrl);
   // The renderer's heap grown to its end and held in blocks of 2 MB but for a hole of
-  // 4 MB: room for the PNG of 500 lines of 500 characters, not for its SVG and PCX.
-  const text = ("x".repeat(500) + "\n").repeat(500);
+  // 4 MB: room for the PNG of 600 lines of 600 characters, not for its SVG and PCX. The
+  // characters are line pieces that meet no neighbour's, so the SVG is a rectangle for
+  // each (over 5 MB), which the PNG compresses to 100 KB.
+  const text = Array.from({ length: 600 }, (_, y) => (y % 2 ? "│─" : "─│").repeat(300) + "\n").join("");
   await page.evaluate(text => {
     const held = [];
     for (let block; (block = renderer._malloc(1 << 21));) held.push(block);

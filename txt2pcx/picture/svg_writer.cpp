@@ -274,9 +274,9 @@ SvgSetShape& SvgWriter::shapeOf(const CellFont& font, std::uint16_t number) {
     for (std::size_t k = 0; k < openRunCount; ++k) finish(open[k], font.dotHeight);
     shape.rectCount = static_cast<std::uint32_t>(shapeRects.size()) - shape.firstRect;
     // Letter-like: clear of its cell's edges, so that it does not run on into its
-    // neighbours' rectangles, or in four pieces or more. Chosen by measurement
-    // (bench/svg_forms.py): drawing every cell with ink by its set made the corpus 7 %
-    // larger, and the lines of boxes and trees are cheaper as rectangles.
+    // neighbours' rectangles, or in four pieces or more. Chosen by measurement on the
+    // real diagrams (docs/DESIGN.md): drawing every cell with ink by its set made them
+    // 11 % larger, since the lines of boxes and trees are cheaper as rectangles.
     shape.kind = shape.rectCount > 0 && (!touchesEdge || shape.rectCount >= 4) ? SvgSetShape::Kind::placed
                                                                                : SvgSetShape::Kind::runs;
     char text[rectangleRoom];

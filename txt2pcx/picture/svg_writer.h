@@ -10,7 +10,7 @@
 // them back as a set of paper rows. The notes are kept in one list of fixed size; when it is full,
 // and at the end, they are written set by set, each set as a marker or, where that
 // would be longer, as its rectangles in place. On the 113 real diagrams this made the
-// documents 2.9 times smaller than rectangles alone (bench/svg_forms.py).
+// documents 2.7 times smaller than rectangles alone (docs/DESIGN.md has the figures).
 //
 // Everything else is one path of rectangles, each made of the runs of ink that have
 // the same start and end in consecutive scanlines. A scanline's bytes arrive from right
