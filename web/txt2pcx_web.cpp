@@ -63,9 +63,10 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 extern "C" {
 
 // Runs txt2pcx once. pictureName is "diagram.png", ".svg" or ".pcx"; defFile is a
-// definition file beside the program ("txt2pcx.def", "square.def"). Returns the exit
-// status; a picture is kept only from a run that finished it (status 0).
-int renderDiagram(const char* pictureName, const char* defFile, int invert) {
+// definition file beside the program ("txt2pcx.def", "square.def"); options are long
+// options ("--paper=none"), one a line, put after the other parameters. Returns the
+// exit status; a picture is kept only from a run that finished it (status 0).
+int renderDiagramWith(const char* pictureName, const char* defFile, int invert, const char* options) {
     lastRun = WebRun{};
     chdir(runFolder);
     unlink(pictureName);
@@ -79,6 +80,12 @@ int renderDiagram(const char* pictureName, const char* defFile, int invert) {
     std::vector<std::string> parameters = {programPath, "diagram.txt", pictureName};
     if (defFile != nullptr && *defFile != '\0') parameters.emplace_back(defFile);
     if (invert != 0) parameters.emplace_back("/i");
+    for (const char* line = options; line != nullptr && *line != '\0';) {
+        const char* end = line;
+        while (*end != '\0' && *end != '\n') ++end;
+        if (end != line) parameters.emplace_back(line, end);
+        line = *end == '\n' ? end + 1 : end;
+    }
     std::vector<char*> argv;
     for (std::string& parameter : parameters) argv.push_back(parameter.data());
     argv.push_back(nullptr);
@@ -100,6 +107,11 @@ int renderDiagram(const char* pictureName, const char* defFile, int invert) {
     }
     unlink(pictureName);
     return lastRun.status;
+}
+
+// The same without long options.
+int renderDiagram(const char* pictureName, const char* defFile, int invert) {
+    return renderDiagramWith(pictureName, defFile, invert, "");
 }
 
 const char* reportText() { return lastRun.report.c_str(); }

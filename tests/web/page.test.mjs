@@ -257,6 +257,28 @@ test("a download the memory cannot hold says so beside the picture shown", async
   await page.close();
 });
 
+test("the look from the address: the native PNG and SVG with those options, a plain PCX", async () => {
+  const text = "+--+\n|ab|\n+--+\n";
+  const cases = [
+    { address: "p=none&k=%23c00000", png: ["--paper=none", "--ink=#c00000"], svg: ["--paper=none", "--ink=#c00000"] },
+    { address: "s=auto", png: [], svg: ["--scheme=auto"] },
+  ];
+  for (const { address, png, svg } of cases) {
+    const page = await openPage(pageUrl + "#" + address + "&t=" + encodeURIComponent(text));
+    await waitForPicture(page);
+    const out = await pageOutput(page);
+    const bytes = Buffer.from(text, "utf8");
+    assert.ok(out.png.equals(runNative(bytes, { extra: png }).picture), `${address}: PNG`);
+    assert.ok(out.svg.equals(runNative(bytes, { pictureName: "diagram.svg", extra: svg }).picture), `${address}: SVG`);
+    assert.ok(out.pcx.equals(runNative(bytes, { pictureName: "diagram.pcx" }).picture), `${address}: PCX`);
+    // The address keeps the look after the page has written it again.
+    const fragment = new URLSearchParams(new URL(page.url()).hash.slice(1));
+    for (const [key, value] of new URLSearchParams(address)) assert.equal(fragment.get(key), value, address);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
 test("from a static web server it renders the same", async () => {
   const folder = path.dirname(pageFile);
   const server = http.createServer((request, response) => {
