@@ -79,6 +79,101 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
+// The outline of a cell's ink (row y's dots in the bits of ink[y], dot x in bit x) as
+// path data from 0 0: closed loops along the dots' edges, each with the ink on its
+// right (clockwise on the screen), so that holes go the other way and fill as paper.
+// Every boundary edge is taken once; where two loops touch at a corner either way of
+// going on is right. The last side of each loop is left to the fill, which closes it.
+// An "O" of 4 x 4 dots with a hole of 2 x 2 is "m0 0h4v4h-4m1-3v2h2v-2". The first move is
+// left out of out, so that the outline can be placed from any pen: it is the returned
+// start, and the pen ends at the returned end.
+struct OutlineEnds {
+    int startX = 0, startY = 0, endX = 0, endY = 0;
+};
+
+OutlineEnds traceOutline(const std::uint32_t* ink, std::uint32_t width, std::uint32_t height, std::string& out) {
+    OutlineEnds ends;
+    bool first = true;
+    const auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < static_cast<int>(width) && y < static_cast<int>(height) &&
+               ((ink[y] >> x) & 1u) != 0;
+    };
+    // The edges leaving each corner (x, y): 1 right, 2 down, 4 left, 8 up.
+    constexpr int corners = (patternSetRowLimit + 1) * (patternSetRowLimit + 2);
+    std::uint8_t leaving[corners] = {};
+    const auto corner = [](int x, int y) { return y * (patternSetRowLimit + 2) + x; };
+    for (int y = 0; y < static_cast<int>(height); ++y) {
+        for (int x = 0; x < static_cast<int>(width); ++x) {
+            if (!at(x, y)) continue;
+            if (!at(x, y - 1)) leaving[corner(x, y)] |= 1;
+            if (!at(x + 1, y)) leaving[corner(x + 1, y)] |= 2;
+            if (!at(x, y + 1)) leaving[corner(x + 1, y + 1)] |= 4;
+            if (!at(x - 1, y)) leaving[corner(x, y + 1)] |= 8;
+        }
+    }
+    constexpr int stepX[9] = {0, 1, 0, 0, -1, 0, 0, 0, 0};
+    constexpr int stepY[9] = {0, 0, 1, 0, 0, 0, 0, 0, -1};
+    int penX = 0;
+    int penY = 0;
+    char text[24];
+    const auto put = [&](char command, int value) {
+        out += command;
+        out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    };
+    for (int startY = 0; startY <= static_cast<int>(height); ++startY) {
+        for (int startX = 0; startX <= static_cast<int>(width); ++startX) {
+            while (leaving[corner(startX, startY)] != 0) {
+                // A loop: runs of edges of one direction become one side.
+                if (first) {
+                    ends.startX = startX;
+                    ends.startY = startY;
+                    first = false;
+                } else {
+                    out += 'm';
+                    out.append(text, std::to_chars(text, text + sizeof text, startX - penX).ptr);
+                    if (startY - penY >= 0) out += ' ';
+                    out.append(text, std::to_chars(text, text + sizeof text, startY - penY).ptr);
+                }
+                int x = startX;
+                int y = startY;
+                int direction = 0;
+                int length = 0;
+                for (;;) {
+                    std::uint8_t& edges = leaving[corner(x, y)];
+                    if (edges == 0) break;  // back at the start: the last side is the fill's
+                    // Go on straight where the edge is there, else take the lowest.
+                    const int next = (edges & direction) != 0 ? direction : (edges & -edges);
+                    edges = static_cast<std::uint8_t>(edges & ~next);
+                    if (next != direction && length != 0) {
+                        put(direction == 1 || direction == 4 ? 'h' : 'v',
+                            direction == 1 || direction == 2 ? length : -length);
+                        length = 0;
+                    }
+                    direction = next;
+                    ++length;
+                    x += stepX[next];
+                    y += stepY[next];
+                }
+                // The side still open ends at the start: the fill closes it. The pen
+                // stands where the last side written ended.
+                penX = x - stepX[direction] * length;
+                penY = y - stepY[direction] * length;
+            }
+        }
+    }
+    ends.endX = penX;
+    ends.endY = penY;
+    return ends;
+}
+
+// "m dx dy" from the pen at x, y to to x, to y.
+char* putMove(char* at, std::int64_t toX, std::int64_t toY, std::int64_t x, std::int64_t y) {
+    *at++ = 'm';
+    at = putNumber(at, toX - x);
+    if (toY - y >= 0) *at++ = ' ';
+    return putNumber(at, toY - y);
+}
+
 }  // namespace
 
 void SvgWriter::open(const std::string& svgName, const std::string& textName, const ImageDescription& image) {
@@ -105,7 +200,7 @@ void SvgWriter::open(const std::string& svgName, const std::string& textName, co
     blockUsed = 0;
     inPath = false;
     shapes.clear();
-    shapeRects.clear();
+    shapeOutlines.clear();
     placed.assign(placedLimit, 0);
     placedCount = 0;
     markers = 0;
@@ -226,22 +321,22 @@ void SvgWriter::takeCells(ScanlinePacker& packer, std::uint32_t top) {
     }
 }
 
-// The set's rows as the packer draws them (blankRow after the set's end), its runs of
-// ink merged down the rows while they start and end alike, as endLine merges them.
+// The set's rows as the packer draws them (blankRow after the set's end): its runs of
+// ink merged down the rows while they start and end alike, as endLine merges them, for
+// its kind; and the outline of its ink, which draws it.
 SvgSetShape& SvgWriter::shapeOf(const CellFont& font, std::uint16_t number) {
     SvgSetShape& shape = shapes[number];
     const std::vector<PatternRow>& rows = font.patternSetTable[number].rows;
     const std::size_t end = rows.size() - 1;  // the 0 that ends the set
-    shape.firstRect = static_cast<std::uint32_t>(shapeRects.size());
+    std::uint32_t rectCount = 0;
     CellRect open[16];  // runs of the row above; a row of 31 dots has at most 16
     std::size_t openRunCount = 0;
     bool touchesEdge = false;
+    std::uint32_t inkRows[patternSetRowLimit] = {};  // bit x: dot x is ink
     const auto finish = [&](const CellRect& run, std::uint32_t bottom) {
-        CellRect rect = run;
-        rect.bottom = static_cast<std::uint8_t>(bottom);
-        touchesEdge = touchesEdge || rect.left == 0 || rect.right == font.dotWidth || rect.top == 0 ||
-                      rect.bottom == font.dotHeight;
-        shapeRects.push_back(rect);
+        touchesEdge =
+            touchesEdge || run.left == 0 || run.right == font.dotWidth || run.top == 0 || bottom == font.dotHeight;
+        ++rectCount;
     };
     for (std::uint32_t r = 0; r < font.dotHeight; ++r) {
         const PatternRow value = r < end ? rows[r] : font.blankRow;
@@ -254,7 +349,7 @@ SvgSetShape& SvgWriter::shapeOf(const CellFont& font, std::uint16_t number) {
                 continue;
             }
             const std::uint32_t left = x;
-            while (x < font.dotWidth && inkAt(x)) ++x;
+            while (x < font.dotWidth && inkAt(x)) inkRows[r] |= 1u << x++;
             runs[runCount++] = CellRect{static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(x),
                                         static_cast<std::uint8_t>(r), 0};
         }
@@ -272,29 +367,24 @@ SvgSetShape& SvgWriter::shapeOf(const CellFont& font, std::uint16_t number) {
         openRunCount = runCount;
     }
     for (std::size_t k = 0; k < openRunCount; ++k) finish(open[k], font.dotHeight);
-    shape.rectCount = static_cast<std::uint32_t>(shapeRects.size()) - shape.firstRect;
     // Letter-like: clear of its cell's edges, so that it does not run on into its
     // neighbours' rectangles, or in four pieces or more. Chosen by measurement on the
     // real diagrams (docs/DESIGN.md): drawing every cell with ink by its set made them
     // 11 % larger, since the lines of boxes and trees are cheaper as rectangles.
-    shape.kind = shape.rectCount > 0 && (!touchesEdge || shape.rectCount >= 4) ? SvgSetShape::Kind::placed
-                                                                               : SvgSetShape::Kind::runs;
-    char text[rectangleRoom];
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    shape.dataLength = 0;
-    for (std::uint32_t k = shape.firstRect; k < shape.firstRect + shape.rectCount; ++k) {
-        const CellRect& rect = shapeRects[k];
-        shape.dataLength +=
-            static_cast<std::uint32_t>(putRectangle(text, rect.left, rect.top, rect.right, rect.bottom, x, y) - text);
-        x = rect.left;
-        y = rect.bottom;
-    }
+    shape.kind =
+        rectCount > 0 && (!touchesEdge || rectCount >= 4) ? SvgSetShape::Kind::placed : SvgSetShape::Kind::runs;
+    shape.firstChar = static_cast<std::uint32_t>(shapeOutlines.size());
+    const OutlineEnds ends = traceOutline(inkRows, font.dotWidth, font.dotHeight, shapeOutlines);
+    shape.outlineLength = static_cast<std::uint32_t>(shapeOutlines.size()) - shape.firstChar;
+    shape.startX = static_cast<std::uint8_t>(ends.startX);
+    shape.startY = static_cast<std::uint8_t>(ends.startY);
+    shape.endX = static_cast<std::uint8_t>(ends.endX);
+    shape.endY = static_cast<std::uint8_t>(ends.endY);
     return shape;
 }
 
 // Set by set: a marker where its definition (once) and one path through the places are
-// shorter than the set's rectangles at every place, and those rectangles otherwise.
+// shorter than the set's outline at every place, and those outlines otherwise.
 void SvgWriter::writePlacedCells() {
     std::sort(placed.begin(), placed.begin() + static_cast<std::ptrdiff_t>(placedCount));
     const std::string prefix = idPrefix;
@@ -305,10 +395,10 @@ void SvgWriter::writePlacedCells() {
         SvgSetShape& shape = shapes[number];
         const std::size_t count = last - first;
         const std::size_t idLength = prefix.size() + idDigits(shape.marker != 0 ? shape.marker - 1 : markers);
-        const std::size_t inPlace = count * (shape.dataLength + 8);
+        const std::size_t inPlace = count * (shape.outlineLength + 8);
         const std::size_t definition =
             shape.marker != 0 ? 0
-                              : sizeof "<marker id=\"\"><path d=\"\"/></marker>\n" - 1 + idLength + shape.dataLength;
+                              : sizeof "<marker id=\"\"><path d=\"\"/></marker>\n" - 1 + idLength + shape.outlineLength;
         // The first marker brings the style that lets markers draw beyond 3 x 3 dots; a
         // marker ends the path of rectangles, which a new one continues.
         const std::size_t style =
@@ -317,17 +407,9 @@ void SvgWriter::writePlacedCells() {
                                      sizeof "<path fill=\"none\" marker-mid=\"url(#)\" d=\"M0 0h0\"/>\n" - 1 +
                                      idLength + count * 6;
         if (byMarker >= inPlace) {
-            for (std::size_t k = first; k < last; ++k) {
-                const auto left = static_cast<std::uint32_t>(placed[k] & 0xFFFFu);
-                const auto top = static_cast<std::uint32_t>((placed[k] >> 16) & 0xFFFFu);
-                for (std::uint32_t m = shape.firstRect; m < shape.firstRect + shape.rectCount; ++m) {
-                    const CellRect& rect = shapeRects[m];
-                    writeRectangle(InkRun{static_cast<std::uint16_t>(left + rect.left),
-                                          static_cast<std::uint16_t>(left + rect.right),
-                                          static_cast<std::uint16_t>(top + rect.top)},
-                                   top + rect.bottom);
-                }
-            }
+            for (std::size_t k = first; k < last; ++k)
+                writeOutline(shape, static_cast<std::uint32_t>(placed[k] & 0xFFFFu),
+                             static_cast<std::uint32_t>((placed[k] >> 16) & 0xFFFFu));
             first = last;
             continue;
         }
@@ -336,16 +418,9 @@ void SvgWriter::writePlacedCells() {
         if (shape.marker == 0) {
             shape.marker = ++markers;
             putText("<marker id=\"" + prefix + idNumber(shape.marker - 1) + "\"><path d=\"");
-            std::int64_t x = 0;
-            std::int64_t y = 0;
-            for (std::uint32_t m = shape.firstRect; m < shape.firstRect + shape.rectCount; ++m) {
-                const CellRect& rect = shapeRects[m];
-                char* const begin = reserve(rectangleRoom);
-                blockUsed += static_cast<std::size_t>(
-                    putRectangle(begin, rect.left, rect.top, rect.right, rect.bottom, x, y) - begin);
-                x = rect.left;
-                y = rect.bottom;
-            }
+            char* const begin = reserve(placeRoom);
+            blockUsed += static_cast<std::size_t>(putMove(begin, shape.startX, shape.startY, 0, 0) - begin);
+            putText(shapeOutlines.data() + shape.firstChar, shape.outlineLength);
             putText("\"/></marker>\n");
         }
         putText("<path fill=\"none\" marker-mid=\"url(#" + prefix + idNumber(shape.marker - 1) + ")\" d=\"M0 0");
@@ -392,6 +467,25 @@ void SvgWriter::writeRectangle(const InkRun& run, std::uint32_t bottom) {
     pathLength += static_cast<std::size_t>(at - begin);
     penX = run.left;
     penY = bottom;
+    if (pathLength >= pathLimit) endPath();
+}
+
+// The set's outline with its cell's top left at left, top, into the path of rectangles.
+void SvgWriter::writeOutline(const SvgSetShape& shape, std::uint32_t left, std::uint32_t top) {
+    if (!inPath) {
+        putText("<path d=\"", 9);
+        inPath = true;
+        pathLength = 0;
+        penX = 0;
+        penY = 0;
+    }
+    char* const begin = reserve(placeRoom);
+    char* const at = putMove(begin, left + shape.startX, top + shape.startY, penX, penY);
+    blockUsed += static_cast<std::size_t>(at - begin);
+    putText(shapeOutlines.data() + shape.firstChar, shape.outlineLength);
+    pathLength += static_cast<std::size_t>(at - begin) + shape.outlineLength;
+    penX = left + shape.endX;
+    penY = top + shape.endY;
     if (pathLength >= pathLimit) endPath();
 }
 

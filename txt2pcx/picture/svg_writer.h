@@ -3,14 +3,15 @@
 // dots of value inkDot) takes the document's own fill, and is drawn in two ways.
 //
 // Cells that draw a letter-like picture (one that touches no edge of its cell, or
-// takes four rectangles or more) are drawn by their pattern set: each such set that
-// occurs often enough is defined once as a marker, and one path with a vertex at every
-// place the set is drawn shows it there (a marker at each vertex). The packer hands the
-// stretches of each band row to takeCells, which notes where these cells are and puts
-// them back as a set of paper rows. The notes are kept in one list of fixed size; when it is full,
-// and at the end, they are written set by set, each set as a marker or, where that
-// would be longer, as its rectangles in place. On the 113 real diagrams this made the
-// documents 2.7 times smaller than rectangles alone (docs/DESIGN.md has the figures).
+// takes four rectangles or more) are drawn by their pattern set, as the outline of its
+// ink: each such set that occurs often enough is defined once as a marker, and one path
+// with a vertex at every place the set is drawn shows it there (a marker at each
+// vertex). The packer hands the stretches of each band row to takeCells, which notes
+// where these cells are and puts them back as a set of paper rows. The notes are kept
+// in one list of fixed size; when it is full, and at the end, they are written set by
+// set, each set as a marker or, where that would be longer, as its outline in place. On
+// the 113 real diagrams this made the documents 3.1 times smaller than rectangles alone
+// (docs/DESIGN.md has the figures).
 //
 // Everything else is one path of rectangles, each made of the runs of ink that have
 // the same start and end in consecutive scanlines. A scanline's bytes arrive from right
@@ -36,7 +37,7 @@
 // A set drawn as a marker, with the document's ids beginning "k3f9" (the same for every
 // run on the same text and look):
 //   <style>[id^=k3f9]{overflow:visible}</style>            (before the first marker)
-//   <marker id="k3f90"><path d="m2 0h4v2h-4m4 2h2v6h-2"/></marker>
+//   <marker id="k3f90"><path d="m6 0h4v12h4v2h-12v-2h4v-8h-2v-2h2"/></marker>  (a "1")
 //   <path fill="none" marker-mid="url(#k3f90)" d="M0 0l16 0h48l-32 16h0"/>
 // The path's first vertex (0 0) and its last (the place before it again) carry no
 // marker; every one between is a place where the set is drawn, its cell's top left.
@@ -123,13 +124,16 @@ using PlacedCell = std::uint64_t;  // set << 32 | top << 16 | left
 struct SvgSetShape {
     enum class Kind : std::uint8_t { unknown, runs, placed };
     Kind kind = Kind::unknown;
-    std::uint32_t marker = 0;      // 1 + its marker's number, 0 while it has none
-    std::uint32_t firstRect = 0;   // its rectangles: shapeRects[firstRect ..
-    std::uint32_t rectCount = 0;   //   firstRect + rectCount)
-    std::uint32_t dataLength = 0;  // the length of their path data from 0 0
+    std::uint32_t marker = 0;         // 1 + its marker's number, 0 while it has none
+    std::uint32_t firstChar = 0;      // its outline, a marker's path data:
+    std::uint32_t outlineLength = 0;  //   shapeOutlines[firstChar .. + outlineLength)
+    std::uint8_t startX = 0;          // where the outline starts, and where its pen ends,
+    std::uint8_t startY = 0;          //   from the cell's top left
+    std::uint8_t endX = 0;
+    std::uint8_t endY = 0;
 };
 
-// A rectangle of a cell, in dots from the cell's top left.
+// A run of ink in a cell, and the rectangle it grows into: dots from the cell's top left.
 struct CellRect {
     std::uint8_t left, right, top, bottom;
 };
@@ -162,7 +166,7 @@ struct SvgWriter {
     // The cells drawn by their sets (takeCells): the sets' shapes, found when each is
     // first drawn, and the list of places not yet written.
     std::vector<SvgSetShape> shapes;
-    std::vector<CellRect> shapeRects;
+    std::string shapeOutlines;
     std::vector<PlacedCell> placed;
     std::size_t placedCount = 0;
     std::uint32_t markers = 0;
@@ -196,6 +200,8 @@ struct SvgWriter {
     void writePlacedCells();
     // The rectangle of run from its top down to the edge bottom, into the path.
     void writeRectangle(const InkRun& run, std::uint32_t bottom);
+    // The outline of a set drawn in place, its cell's top left at left, top.
+    void writeOutline(const SvgSetShape& shape, std::uint32_t left, std::uint32_t top);
     void endPath();
     void putText(const char* text, std::size_t length);
     void putText(const std::string& text) { putText(text.data(), text.size()); }
