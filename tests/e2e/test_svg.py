@@ -129,6 +129,23 @@ class Pictures(unittest.TestCase):
                 self.assertEqual(data.count(b"<marker "), markers)
                 self.both(text, font, "/i")
 
+    def test_sets_of_random_dots_drawn_by_their_outlines(self):
+        # Holes, dots that meet only at a corner, ink at the cell's edges: 40 sets of 9 x 7
+        # random dots, each drawn often (a marker) or once (its outline in place).
+        picker = random.Random(31)
+        glyphs, sets = [], [b"'" + b" " * 9 + b"'\r\n" * 1 + b"> 0\r\n"]
+        for k in range(1, 41):
+            glyphs.append(b"#%d 0 0 0 0 %d\r\n" % (64 + k, k))
+            rows = b"".join(b"'" + bytes(picker.choice(b" *") for _ in range(9)) + b"'\r\n" for _ in range(7))
+            sets.append(rows + b"> %d 0\r\n" % k)
+        font = write(os.path.join(self.work, "random.def"), b"".join(glyphs + sets))
+        letters = bytes(range(65, 105))
+        lines = [bytes(picker.choice(letters[:20]) for _ in range(60)) for _ in range(20)] + [letters[20:]]
+        for extra in [(), ("/i",)]:
+            with self.subTest(extra=extra):
+                _, data = self.both(b"\r\n".join(lines) + b"\r\n", font, *extra)
+                self.assertIn(b"<marker ", data)
+
     def test_every_cell_width_from_1_to_31_dots_with_an_empty_band(self):
         # Lines 2 apart leave a band row of no glyph between them.
         for width in range(1, 32):
