@@ -43,15 +43,15 @@ CellFont randomFont(unsigned dotWidth, unsigned dotHeight) {
 }
 
 // A band row like a diagram's: stretches of blank cells between strokes and labels.
-std::vector<std::uint16_t> diagramRow() {
-    std::vector<std::uint16_t> row(widthCells + 1, 0);
+std::vector<CellCode> diagramRow() {
+    std::vector<CellCode> row(widthCells + 1, 0);
     std::uint32_t seed = 7;
     for (std::uint32_t c = 1; c <= widthCells;) {
         const std::uint32_t blank = nextRandom(seed) % 24;
         const std::uint32_t drawn = nextRandom(seed) % 12;
         c += blank;
         for (std::uint32_t k = 0; k < drawn && c <= widthCells; ++k, ++c)
-            row[c] = static_cast<std::uint16_t>(1 + nextRandom(seed) % 255);
+            row[c] = static_cast<CellCode>(1 + nextRandom(seed) % 255);
     }
     return row;
 }
@@ -62,7 +62,7 @@ void stamping(benchmark::State& state) {
     extent.xMin = extent.yMin = static_cast<std::int8_t>(-(side / 2));
     extent.xMax = extent.yMax = static_cast<std::int8_t>(side - 1 - side / 2);
     Glyph glyph{extent.xMin, extent.xMax, extent.yMin, extent.yMax,
-                std::vector<std::uint16_t>(static_cast<std::size_t>(side * side), 3)};
+                std::vector<CellCode>(static_cast<std::size_t>(side * side), 3)};
     BandRing ring;
     const std::uint32_t characters = widthCells / 2;
     createBandRing(ring, characters + static_cast<std::uint32_t>(side), extent);
@@ -77,7 +77,7 @@ void stamping(benchmark::State& state) {
 void packing(benchmark::State& state) {
     const auto dotWidth = static_cast<unsigned>(state.range(0));
     PackingRig setUp("/dev/null", randomFont(dotWidth, 8), widthCells, 1);
-    const std::vector<std::uint16_t> row = diagramRow();
+    const std::vector<CellCode> row = diagramRow();
     for (auto _ : state) setUp.packBandRow(row.data());
     setUp.writer.close();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * setUp.writer.bytesPerLine * 8);
@@ -87,7 +87,7 @@ void packing(benchmark::State& state) {
 void encoding(benchmark::State& state) {
     PackingRig setUp("/dev/null", randomFont(8, 1), widthCells, 1);
     // The scanline of a diagram's band row: its bytes, as the packer would make them.
-    const std::vector<std::uint16_t> row = diagramRow();
+    const std::vector<CellCode> row = diagramRow();
     std::vector<std::uint8_t> scanline;
     for (std::uint32_t c = 1; c <= widthCells; ++c)
         scanline.push_back(static_cast<std::uint8_t>(setUp.font.patternSetTable[row[c]].rows[0]));

@@ -125,7 +125,7 @@ def picture_size(args, work, name, extension):
 
 
 def example_sizes(args, work):
-    """The shipped examples with both shipped definition files: PCX and SVG sizes."""
+    """The shipped examples with the default and square.def: PCX and SVG sizes."""
     source = os.path.dirname(HERE)
     rows = []
     for example in sorted(os.listdir(os.path.join(source, "examples"))):

@@ -5,8 +5,10 @@
 #   share/man/man1, man5                                        (man/CMakeLists.txt)
 #   share/txt2pcx/integrations/                                 pandoc, Sphinx, Markdown (integrations/)
 #   bin/txt2pcx-mkdef, share/txt2pcx/mkdef/                     the definition file generator
+#   bin/txt2pcx-explain                                         how a text's characters are drawn
 #   share/doc/txt2pcx/                                          copyright, changelog, font licence
 #   share/lintian/overrides/txt2pcx                             deliberate departures, with reasons
+#   prerm                                                       removes Python's byte code
 set(PACKAGE_FILES ${CMAKE_CURRENT_LIST_DIR}/package)
 set(PACKAGE_BUILD ${CMAKE_BINARY_DIR}/package)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -20,6 +22,14 @@ get_filename_component(MKDEF_SCRIPT_NAME ${MKDEF_SCRIPT} NAME)
 install(PROGRAMS ${MKDEF_SCRIPT} DESTINATION share/txt2pcx/mkdef)
 configure_file(${PACKAGE_FILES}/txt2pcx-mkdef.in ${PACKAGE_BUILD}/txt2pcx-mkdef @ONLY)
 install(PROGRAMS ${PACKAGE_BUILD}/txt2pcx-mkdef DESTINATION bin)
+
+# txt2pcx-explain is Python as well, and asks the table of stand-ins beside it.
+set(EXPLAIN_SCRIPT ${PROJECT_SOURCE_DIR}/tools/explain_text.py)
+get_filename_component(EXPLAIN_SCRIPT_NAME ${EXPLAIN_SCRIPT} NAME)
+install(PROGRAMS ${EXPLAIN_SCRIPT} DESTINATION share/txt2pcx/mkdef)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/make_unicode_table.py DESTINATION share/txt2pcx/mkdef)
+configure_file(${PACKAGE_FILES}/txt2pcx-explain.in ${PACKAGE_BUILD}/txt2pcx-explain @ONLY)
+install(PROGRAMS ${PACKAGE_BUILD}/txt2pcx-explain DESTINATION bin)
 
 # Documents: the copyright file names every licence, the fonts' included; a native
 # package's changelog is changelog.gz.
@@ -43,6 +53,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
+# prerm removes the byte code Python may have written beside the integrations, which
+# would keep their folder after a purge.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PACKAGE_FILES}/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries come from dpkg-shlibdeps on the installed programs (txt2pcx is static,
 # glyphfont is not); txt2pcx-mkdef is Python and reads the console fonts, whose 8x8
 # one glyphfont loads too.
@@ -50,12 +64,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, console-setup-linux")
 # The synopsis, then the extended description; CPack indents its lines and marks the
 # empty one.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[draw text diagrams as PCX pictures; join line glyphs on screen
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[draw text diagrams as PNG, SVG or PCX pictures; join line glyphs on screen
 txt2pcx renders a text file - diagrams drawn with characters, and plain
-text - into a one-bit, run-length-encoded PCX picture. How each character
-looks comes from a definition file, in which neighbouring characters add
-codes into shared cells, so lines drawn with -, |, +, slashes and box
-drawing characters join, and junctions get shapes of their own.
+text, in code page 437 or UTF-8 - into a one-bit PNG picture, an SVG
+document or a run-length-encoded PCX picture, from a file or standard
+input to a file or standard output. How each character looks comes from
+a definition file, in which neighbouring characters add codes into shared
+cells, so lines drawn with -, |, +, slashes and box drawing characters
+join, and junctions get shapes of their own. Filters for pandoc, Sphinx
+and MkDocs draw the diagrams of documents.
 
 glyphfont loads sixteen replacement glyphs into the Linux console's 8x8 font
 so that the same line characters join up on screen while a diagram is

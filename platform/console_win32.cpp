@@ -27,9 +27,10 @@ Kind kindOf(HANDLE out) {
     return GetFileType(out) == FILE_TYPE_CHAR ? Kind::device : Kind::other;
 }
 
-int writeOut(const std::string& text) {
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (kind == Kind::console) {
+DWORD target = STD_OUTPUT_HANDLE;
+
+int writeTo(HANDLE out, Kind outKind, const std::string& text) {
+    if (outKind == Kind::console) {
         const std::wstring wide = widen(text);
         DWORD n = 0;
         if (!WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &n, nullptr)) return lastErrorCode();
@@ -47,10 +48,12 @@ int writeOut(const std::string& text) {
     return 0;
 }
 
+int writeOut(const std::string& text) { return writeTo(GetStdHandle(target), kind, text); }
+
 }  // namespace
 
 int consoleWrite(std::string_view text) {
-    if (kind == Kind::unknown) kind = kindOf(GetStdHandle(STD_OUTPUT_HANDLE));
+    if (kind == Kind::unknown) kind = kindOf(GetStdHandle(target));
     pending.append(text);
     return pending.size() >= blockSize ? consoleFlush() : 0;
 }
@@ -66,7 +69,18 @@ int consoleFlush() {
 
 void consoleEndRun() {
     std::string().swap(pending);
+    target = STD_OUTPUT_HANDLE;
     kind = Kind::unknown;
+}
+
+void consoleUseStandardError() {
+    target = STD_ERROR_HANDLE;
+    kind = Kind::unknown;
+}
+
+void diagnosticWrite(std::string_view line) {
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    writeTo(err, kindOf(err), std::string(line) + "\r\n");
 }
 
 }  // namespace platform

@@ -26,12 +26,31 @@ int createTemporaryFile(FileHandle& handle);
 bool isRegularFile(FileHandle handle);
 // Moves back to the first byte of the file.
 int rewindFile(FileHandle handle);
+// The size in bytes of an open regular file; false when it cannot be told.
+bool fileSize(FileHandle handle, std::uint64_t& size);
 // Reads up to size bytes; got is 0 at the end of the file.
 int readFile(FileHandle handle, void* buffer, std::size_t size, std::size_t& got);
 // Writes all size bytes; a write that stores fewer, or that fails after storing part of
 // them (a full disk, a file-size limit), is 101.
 int writeFile(FileHandle handle, const void* data, std::size_t size);
 int closeFile(FileHandle handle);
+
+// The process's standard input and output, as handles the operations above take. They
+// are never closed by the program.
+FileHandle standardInput();
+FileHandle standardOutput();
+
+// What a name stands for, following links.
+enum class NameKind { missing, regularFile, folder, other };
+NameKind nameKind(const std::string& name);
+// True for a name the program takes as given, with no extension added: one that exists and
+// is no regular file or folder (a device, a FIFO, a socket), and on POSIX every name under
+// /dev/, whatever it leads to (/dev/stdin is a regular file when standard input is
+// redirected from one).
+bool isSpecialName(const std::string& name);
+// True when the name is the file that standard output is (POSIX: /dev/stdout, or the
+// terminal or pipe it leads to); false where that cannot be told.
+bool namesStandardOutput(const std::string& name);
 
 // True when both names exist and are the same file (device and inode).
 bool sameFile(const std::string& first, const std::string& second);

@@ -83,6 +83,13 @@ int createTemporaryFile(FileHandle& handle) {
 
 bool isRegularFile(FileHandle handle) { return isRegular(static_cast<int>(handle)); }
 
+bool fileSize(FileHandle handle, std::uint64_t& size) {
+    struct stat info;
+    if (fstat(static_cast<int>(handle), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
 int rewindFile(FileHandle handle) {
     if (lseek(static_cast<int>(handle), 0, SEEK_SET) != 0) return errorCodeFor(errno, Operation::read);
     return 0;
@@ -129,5 +136,25 @@ bool sameFile(const std::string& first, const std::string& second) {
 }
 
 std::size_t storedNameLength(const std::string& name) { return name.size(); }
+
+FileHandle standardInput() { return STDIN_FILENO; }
+FileHandle standardOutput() { return STDOUT_FILENO; }
+
+NameKind nameKind(const std::string& name) {
+    struct stat info;
+    if (stat(name.c_str(), &info) != 0) return NameKind::missing;
+    if (S_ISREG(info.st_mode)) return NameKind::regularFile;
+    return S_ISDIR(info.st_mode) ? NameKind::folder : NameKind::other;
+}
+
+bool isSpecialName(const std::string& name) {
+    return name.compare(0, 5, "/dev/") == 0 || nameKind(name) == NameKind::other;
+}
+
+bool namesStandardOutput(const std::string& name) {
+    struct stat named, out;
+    if (stat(name.c_str(), &named) != 0 || fstat(STDOUT_FILENO, &out) != 0) return false;
+    return named.st_dev == out.st_dev && named.st_ino == out.st_ino && named.st_rdev == out.st_rdev;
+}
 
 }  // namespace platform

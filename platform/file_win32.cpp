@@ -66,6 +66,13 @@ int createTemporaryFile(FileHandle& handle) {
 
 bool isRegularFile(FileHandle handle) { return GetFileType(asHandle(handle)) == FILE_TYPE_DISK; }
 
+bool fileSize(FileHandle handle, std::uint64_t& size) {
+    LARGE_INTEGER bytes;
+    if (GetFileType(asHandle(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(asHandle(handle), &bytes)) return false;
+    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return true;
+}
+
 int rewindFile(FileHandle handle) {
     LARGE_INTEGER start{};
     return SetFilePointerEx(asHandle(handle), start, nullptr, FILE_BEGIN) ? 0 : lastErrorCode();
@@ -120,6 +127,19 @@ bool sameFile(const std::string& first, const std::string& second) {
     return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
            a.nFileIndexLow == b.nFileIndexLow;
 }
+
+FileHandle standardInput() { return reinterpret_cast<FileHandle>(GetStdHandle(STD_INPUT_HANDLE)); }
+FileHandle standardOutput() { return reinterpret_cast<FileHandle>(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+NameKind nameKind(const std::string& name) {
+    const DWORD attributes = GetFileAttributesW(widen(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return NameKind::missing;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? NameKind::folder : NameKind::regularFile;
+}
+
+bool isSpecialName(const std::string& name) { return nameKind(name) == NameKind::other; }
+
+bool namesStandardOutput(const std::string&) { return false; }
 
 std::size_t storedNameLength(const std::string& name) {
     std::size_t length = name.size();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-compiles txt2pcx.exe for 64-bit Windows with MinGW-w64 into build-windows/
 # (or the folder given): build-windows/txt2pcx/txt2pcx.exe, with txt2pcx.def,
-# square.def and term.def beside it. The .exe is linked statically (libpng and zlib too)
+# square.def, term.def and screen.def beside it. The .exe is linked statically (libpng and zlib too)
 # and needs no DLL.
 set -euo pipefail
 cd "$(dirname "$0")/.."

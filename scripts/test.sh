@@ -10,8 +10,10 @@ find bench fuzz glyphfont platform tests txt2pcx web \( -name '*.cpp' -o -name '
 scripts/build-windows.sh build-windows      # txt2pcx.exe, for the tests under Wine
 scripts/build-web.sh build-web              # the page, for the tests in Chromium
 tests/web/install.sh                        # puppeteer-core, from npm
+scripts/build-npm.sh dist/npm               # the npm packages, from the page's build
+tests/npm/install.sh                        # their hosts and tools, from npm
 scripts/build.sh build -DTXT2PCX_TESTS=ON -DTXT2PCX_WINDOWS_BUILD="$PWD/build-windows" \
-  -DTXT2PCX_WEB_BUILD="$PWD/build-web"
+  -DTXT2PCX_WEB_BUILD="$PWD/build-web" -DTXT2PCX_NPM_DIST="$PWD/dist/npm"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 for stage in scripts/test.d/*.sh; do
   [ -e "$stage" ] || continue

@@ -12,58 +12,84 @@ corners and tees of single box lines as diagonal strokes between the middles of 
 cell edges, as glyphfont shows them on screen; square draws them square.
 
 The shipped files are made with it (the test of the generator checks them):
-  txt2pcx-mkdef --scale 2 /usr/share/consolefonts/Uni2-VGA8.psf.gz txt2pcx/txt2pcx.def
+  txt2pcx-mkdef --corners square /usr/share/consolefonts/Uni2-Terminus16.psf.gz txt2pcx/txt2pcx.def
   txt2pcx-mkdef --corners square --scale 2 .../Uni2-VGA8.psf.gz txt2pcx/square.def
-  txt2pcx-mkdef /usr/share/consolefonts/Uni2-Terminus16.psf.gz txt2pcx/term.def
+  txt2pcx-mkdef .../Uni2-Terminus16.psf.gz txt2pcx/term.def
+  txt2pcx-mkdef --scale 2 .../Uni2-VGA8.psf.gz txt2pcx/screen.def
+
+With --scale, a font whose letters fill every row of the cell (an accent in the top row,
+a descender in the bottom one) draws its last row once less, so that one row of paper
+keeps the text rows apart.
 
 Standard library only; this one file is the whole program.
 
 The code design (worked values in the header of every file it writes): a character
-that joins lines adds, besides its own code 81 k in its cell, a digit into each of its
-four neighbours, 0..2, which tells that neighbour how it meets their common edge. A
-cell's sum is therefore
-    81 k + N + 3 S + 9 E + 27 W
-where k numbers the character's behaviour and N, S, E, W are the digits from the
-neighbours on each side. 81 codes per character, k up to 403, so every sum stays below
-32767 and indexes the code map directly.
+that joins lines adds, besides its own code 144 k in its cell, a digit into each of its
+four neighbours, 0..2, which tells that neighbour how it meets their common edge; a
+stroke, '+', '<' and '>' also add 1 into the cells two to their left and right, so that
+a cell sees whether a line goes on beyond its neighbour (the far digit). A cell's sum
+is therefore
+    144 k + N + 3 S + 9 E + 36 W
+where k numbers the character's behaviour, N and S (0..2) are the digits from above
+and below and E and W (0..3) the digit and the far digit from each side. 144 codes per
+character, k up to 454, so every sum stays below 65536 and indexes the code map
+directly. The tables below are what a new character or code slots into: BOX_ARMS,
+DYNAMIC (with the drawing of each kind in dynamic()), SYMBOL_STATES, OWN_BITMAPS.
 """
 import copy
 import gzip
+import io
 import math
 import os
+import stat
 import struct
 import sys
+import tempfile
+import zlib
 
 MIN_CELL, MAX_CELL = 6, 31
+# The largest font taken, after decompression: far above any console font (the largest
+# of console-setup's is 39 KB), far below what would take the machine's memory.
+MAX_FONT_BYTES = 16 * 1024 * 1024
 PAPER, INK = '.', ' '          # pattern row characters: '.' is a 1 dot, ' ' a 0 dot
 DIRS = 'NESW'
-CODES_PER_CHAR = 81
-# The weight of the digit arriving from each side of a cell.
-WEIGHT = {'N': 1, 'S': 3, 'E': 9, 'W': 27}
 
 # ---- how line characters join -------------------------------------------------------
 # Every character that takes part in joins has a state toward each of its four
 # neighbours (north, east, south, west):
 #   0  none: it never joins that side (letters, and most sides of an arrowhead);
-#   1  takes a branch: a line along the other axis may join it there ('-' above or
-#      below, '|' left or right, '+' on every side, the back of an arrowhead);
+#   1  takes a branch: a line along the other axis may end on it there ('|' left or
+#      right, '+' on every side, the back of an arrowhead, a corner dot);
 #   2  reaches: its stroke ends at the middle of that cell edge;
-#   3  a slash's end at the top or bottom edge middle (only north and south).
-# Two neighbours are joined across their common edge when both states are 1 or more
-# and at least one of them is 2, or both are 3. So "--" joins (2, 2), "-|" joins
-# (2, 1), "||" side by side does not (1, 1), nor do two rows of dashes (1, 1), nor
-# "++" (1, 1); a slash joins a bar or a slash above or below it (3, 2 and 3, 3) but
-# not a dash (3, 1), so "n/a" written on a table border stays text.
+#   3  a slash's or a rounded corner's end at the top or bottom edge (only north and
+#      south).
+# It sends its neighbour on that side a digit for it. Left and right the digit is the
+# state (0 to 2). Up and down, 0 and 1 send the same 0, 2 sends 1 and 3 sends 2: the
+# pictures that depend on the cell above or below tell only a line's end (1) from a
+# slash's or corner's end (2).
 #
-# The digit a character sends across an edge is its state, except that across a
-# horizontal edge (to the cell above or below) the states 0 and 1 send the same 0:
-# the characters whose picture depends on the cell above or below ('-', '+', '/',
-# arrowheads: states 1 and 3) join only a 2 or a 3 there, and those that would join
-# a 1 there (bars, box lines, nodes: state 2) draw the same picture either way. So
-# 3 digits suffice on every side; build() checks that no picture depends on the
-# difference.
+# A stroke (a character that reaches a side edge: '-', '─', '=', box lines, the
+# diagonal files' slashes) also sends a 1 two cells to the left and two to the right
+# ("far"), which adds to the digit of the character between. So a cell sees, left and
+# right:
+#   0  nothing;
+#   1  a character that takes a branch (or nothing, with a stroke beyond it);
+#   2  a stroke (or a character that takes a branch, with a stroke beyond it);
+#   3  a stroke with a stroke beyond it.
+# '+', '<' and '>' send the far digit too. A '-' is a line when it sees 2 or 3 on a
+# side, or 1 on both; a character that takes branches ('|', '+', '.', arrowheads)
+# joins the stroke on a side that shows 3, or 2 on both sides (a line runs through
+# it): so "|--", "+-+-+", "-|-", "<->" and "-->" join, where "|-2048", "(1.00 -|",
+# "| - |", "x->y" and "o-o" stay text: the '-' between a bar and a digit is a minus
+# and the bar grows no branch toward it.
+SIDE_DIGIT = {0: 0, 1: 1, 2: 2}
 VERTICAL_DIGIT = {0: 0, 1: 0, 2: 1, 3: 2}
-VERTICAL_STATE = {0: 0, 1: 2, 2: 3}           # the state a vertical digit stands for
+SIDE_VALUES, VERTICAL_VALUES = 4, 3
+# The weight of the value arriving from each side of a cell: a cell's sum is
+#     144 k + N + 3 S + 9 E + 36 W
+WEIGHT = {'N': 1, 'S': 3, 'E': 9, 'W': 9 * SIDE_VALUES}
+CODES_PER_CHAR = WEIGHT['W'] * SIDE_VALUES
+LAST_CODE = 65535
 
 # Box characters of code page 437 as arms (north, east, south, west):
 # 0 no arm, 1 single line, 2 double line.
@@ -81,14 +107,31 @@ BOX_ARMS = {
 }
 
 # Characters whose picture depends on their neighbours: kind and states (N, E, S, W).
-# hyphen: '-' joins along its row; a free end stops where a hyphen stops.
+# hyphen: '-' is a line when it sees 2 or 3 on a side, or 1 on both; a free end stops where a
+#   hyphen stops; otherwise it is a minus ("| - |", "x-y", "|-2048").
 # hline, vline: '─' and '│' (and '|') run to both edges and grow a branch toward a
-#   joined line of the other axis: the tee or cross that the picture needs.
-# plus: '+' draws only the arms toward joined neighbours; alone it is a plus sign.
-# slash, backslash: two diagonal strokes, each between two edge middles; a stroke is
-#   drawn when one of its ends is joined; a slash with no joined side keeps both.
-# arrow E/W/N/S: an arrowhead on a line that arrives from behind it; otherwise the
-#   ordinary character.
+#   line of the other axis that they join: the tee or cross.
+# plus: '+' draws only the arms toward the lines it joins (and toward a bar above or
+#   below); alone it is a plus sign.
+# slash, backslash: one stroke from corner to corner, as a slash is drawn alone; a half
+#   that meets a line turns into arms to it ("/--" over "|" is a corner). In the
+#   diagonal files two diagonal strokes between edge middles, of which those with a
+#   joined end are drawn, so that two slashes a row make glyphfont's slant; a slash
+#   joins one beside it only in a slant (with a line or slash above or below), so
+#   "http://" keeps both.
+# arrow E/W/N/S: an arrowhead on a line that arrives from behind it (a bar above or
+#   below, a line with a line beyond at the side); otherwise the ordinary character.
+# corner S/N: '.' and ',' over a bar or a "'", "'" under a bar or a '.', with a stroke
+#   beside: a rounded corner (".-", "-.", "'-", "-'", ",-"); otherwise the character.
+# dot: 'o', 'O', '*' on a line through it (strokes on both sides, one of them going on
+#   beyond, or bars above and below): a dot on the line; otherwise the letter, so that
+#   "-*-" and "o-o" stay text.
+# underscore: '_' beside another '_' or a line character is a line along the bottom of
+#   the cell, edge to edge, so that "____" is one line that meets the corners of the
+#   slashes at its ends ("\___/", " ___ " over "/   \"); in a word it is the letter.
+# double: '=' between a character that takes branches and a stroke, or beside a stroke
+#   with a stroke beyond, is a double line ("<====>", "+====+"); "a == b", "<=" and
+#   "+=" stay text.
 DYNAMIC = {
     ord('-'): ('hyphen', (1, 2, 1, 2)),
     0xC4:     ('hline', (1, 2, 1, 2)),
@@ -101,7 +144,24 @@ DYNAMIC = {
     ord('<'): ('arrowW', (0, 1, 0, 0)),
     ord('^'): ('arrowN', (0, 0, 1, 0)),
     ord('v'): ('arrowS', (1, 0, 0, 0)),
+    ord('V'): ('arrowS', (1, 0, 0, 0)),
+    ord('.'): ('cornerS', (0, 1, 3, 1)),
+    ord(','): ('cornerS', (0, 1, 3, 1)),
+    ord("'"): ('cornerN', (3, 1, 0, 1)),
+    ord('o'): ('dot', (1, 1, 1, 1)),
+    ord('O'): ('dot', (1, 1, 1, 1)),
+    ord('*'): ('dot', (1, 1, 1, 1)),
+    ord('='): ('double', (0, 2, 0, 2)),
+    ord('_'): ('underscore', (0, 1, 0, 1)),
 }
+# Characters that take branches and yet send the far digit, as strokes do: so that
+# the '+' at the end of "+-+-+-+" sees the line go on, and "<->" is an arrow. A bar
+# sends none: "| - |" in a table keeps its minus.
+FAR_BRANCHES = {ord('+'), ord('<'), ord('>')}
+# In the square-corner files a slash runs corner to corner, so that slashes one a row
+# touch at their corners; it takes branches, and a half of it that meets a line (a bar
+# above or below, a line beside that goes on) turns into straight arms to it.
+SQUARE_SLASH_STATES = (1, 1, 1, 1)
 
 # The corners and tees that glyphfont's screen font draws as diagonal strokes between
 # edge middles, as unions of the four diagonal pieces (NW: top middle to left middle).
@@ -145,19 +205,46 @@ class FontError(Exception):
     pass
 
 
-def load_psf(path):
-    """A PSF1 or PSF2 console font: (width, height, {code page 437 code: rows}), each
-    glyph a list of rows of 0/1 dots."""
+def read_font_file(path):
+    """The font's bytes, decompressed when gzipped, in pieces so that no more than
+    MAX_FONT_BYTES is ever held; a device or a FIFO is not opened at all."""
+    too_large = FontError('%s is larger than %d MB (after decompression): not a console font'
+                          % (path, MAX_FONT_BYTES >> 20))
     try:
+        if not stat.S_ISREG(os.stat(path).st_mode):
+            raise FontError('%s is not a regular file' % path)
         with open(path, 'rb') as f:
-            data = f.read()
+            data = f.read(MAX_FONT_BYTES + 1)
     except OSError as e:
         raise FontError('cannot read %s: %s' % (path, e.strerror))
+    if len(data) > MAX_FONT_BYTES:
+        raise too_large
     if data[:2] == b'\x1f\x8b':
         try:
-            data = gzip.decompress(data)
-        except (OSError, EOFError) as e:
+            with gzip.GzipFile(fileobj=io.BytesIO(data)) as f:
+                data = f.read(MAX_FONT_BYTES + 1)
+        except (OSError, EOFError, zlib.error) as e:
             raise FontError('%s: broken gzip data (%s)' % (path, e))
+        if len(data) > MAX_FONT_BYTES:
+            raise too_large
+    return data
+
+
+def check_cell(path, width, height, scale):
+    """Refuses a font whose cells, scaled, are outside MIN_CELL..MAX_CELL dots."""
+    if not (MIN_CELL <= width * scale <= MAX_CELL and MIN_CELL <= height * scale <= MAX_CELL):
+        raise FontError('%s: cells of %d by %d dots%s; txt2pcx-mkdef makes cells of %d to '
+                        '%d dots each way' % (
+                            path, width * scale, height * scale,
+                            ' (%d by %d, scaled %d times)' % (width, height, scale)
+                            if scale > 1 else '', MIN_CELL, MAX_CELL))
+
+
+def load_psf(path, scale=1):
+    """A PSF1 or PSF2 console font: (width, height, {code page 437 code: rows}), each
+    glyph a list of rows of 0/1 dots. Its header is checked (the cells, scaled, within
+    MIN_CELL..MAX_CELL) before any glyph is read."""
+    data = read_font_file(path)
     if data[:2] == b'\x36\x04' and len(data) >= 4:
         mode, height = data[2], data[3]
         width, start, count = 8, 4, 512 if mode & 1 else 256
@@ -170,6 +257,7 @@ def load_psf(path):
     row_bytes = (width + 7) // 8
     if width < 1 or height < 1 or size != row_bytes * height:
         raise FontError('%s: a PSF font with a broken header' % path)
+    check_cell(path, width, height, scale)
     if start + count * size > len(data):
         raise FontError('%s: the font file is cut short' % path)
 
@@ -220,8 +308,26 @@ def load_psf(path):
     return width, height, font
 
 
-def scaled(rows, scale):
-    return [[dot for dot in row for _ in range(scale)] for row in rows for _ in range(scale)]
+def scaled(rows, scale, apart=False):
+    """Every dot made scale by scale dots; `apart` draws the last row once less and
+    leaves the cell's bottom row blank."""
+    out = [[dot for dot in row for _ in range(scale)] for row in rows for _ in range(scale)]
+    if apart:
+        out = out[:-1] + [[0] * len(out[0])]
+    return out
+
+
+# Characters meant to tile, whose pictures run to the cell edges on purpose: the shades,
+# the full block and the half blocks.
+TILES = (0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF)
+
+
+def fills_every_row(font, height):
+    """Whether the letters ink both the top and the bottom row of the cell, so that two
+    text rows would touch."""
+    letters = [rows for code, rows in font.items() if code not in TILES
+               and code not in BOX_ARMS]
+    return any(any(rows[0]) for rows in letters) and any(any(rows[height - 1]) for rows in letters)
 
 
 # ---- the cell: bitmaps of W by H flags, row 0 at the top ----------------------------
@@ -611,86 +717,234 @@ def complete_font(width, height, font):
 
 # ---- characters -------------------------------------------------------------------------
 
-def joined(own, theirs):
-    """Two neighbours join across their edge when both can and one of them reaches,
-    or when both are slash ends (3, only above and below)."""
-    return own >= 1 and theirs >= 1 and (2 in (own, theirs) or own == theirs == 3)
-
-
 class Behaviour:
-    """How one character draws: its states toward the four neighbours and its
-    picture for every set of joined sides."""
+    """How one character draws: its states toward the four neighbours, whether it sends
+    the far digit, and its picture for every set of values arriving from the sides
+    ({'N': 0..2, 'E': 0..3, 'S': 0..2, 'W': 0..3})."""
 
-    def __init__(self, states, draw):
+    def __init__(self, states, draw, far=None):
         self.states = dict(zip(DIRS, states))
-        self.draw = draw          # frozenset of joined directions -> bitmap
+        self.far = any(self.states[d] == 2 for d in 'EW') if far is None else far
+        self.draw = draw
 
-    def picture(self, theirs):
-        sides = frozenset(d for d in DIRS if joined(self.states[d], theirs[d]))
-        return self.draw(sides)
+    def picture(self, view):
+        return self.draw(view)
 
 
 def fixed(g, states=(0, 0, 0, 0)):
     frozen = freeze(g)
-    return Behaviour(states, lambda sides: frozen)
+    return Behaviour(states, lambda view: frozen)
 
 
-def dynamic(kind, states, cell, font, style):
+def line(value):
+    """A stroke reaches this side with another stroke beyond it."""
+    return value >= 3
+
+
+def through(view, side):
+    """Whether a character that takes branches joins the stroke on `side`: the stroke
+    goes on beyond it, or strokes reach it from both sides (a line runs through it)."""
+    other = {'N': 'S', 'S': 'N', 'E': 'W', 'W': 'E'}[side]
+    return line(view[side]) or (stroke(view[side]) and stroke(view[other]))
+
+
+def stroke(value):
+    """A stroke reaches this side (with or without a line beyond)."""
+    return value >= 2
+
+
+def arc(cell, horizontal, vertical):
+    """A rounded corner: a quarter ellipse from the middle of the `horizontal` edge
+    ('E' or 'W') to the middle of the `vertical` edge ('N' or 'S'), leaving each edge
+    along its line and in its band, 4-connected like the straight lines."""
+    g = cell.blank()
+    k = cell.weight
+    cx, cy = cell.vband[0], cell.hband[0]
+    ex = cell.width - k if horizontal == 'E' else 0
+    ey = cell.height - k if vertical == 'S' else 0
+    steps = 8 * (cell.width + cell.height)
+    previous = None
+    for i in range(steps + 1):
+        t = i / steps * math.pi / 2
+        x = round(ex + (cx - ex) * math.sin(t))
+        y = round(ey + (cy - ey) * math.cos(t))
+        points = [(x, y)] if previous is None or x == previous[0] or y == previous[1] \
+            else [(x, previous[1]), (x, y)]
+        for px, py in points:
+            fill(g, (px, px + k - 1), (py, py + k - 1))
+        previous = (x, y)
+    return g
+
+
+def disc(cell, radius, hollow):
+    """A dot at the cell's centre: filled, or a ring of the line's weight."""
+    g = cell.blank()
+    cx = (cell.vband[0] + cell.vband[1] + 1) / 2
+    cy = (cell.hband[0] + cell.hband[1] + 1) / 2
+    for y in range(cell.height):
+        for x in range(cell.width):
+            r = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            g[y][x] = int(r <= radius and (not hollow or r > radius - cell.weight - 0.5))
+    return g
+
+
+def dynamic(code, kind, states, cell, font, style):
+    char = chr(code)
     margin = max(1, round(cell.width * 2 / 16))
+    W, H = cell.width, cell.height
 
-    def hyphen(sides):
-        g = fill(cell.blank(), (0 if 'W' in sides else margin,
-                                cell.width - 1 if 'E' in sides else cell.width - 1 - margin),
-                 cell.hband)
-        return stubs(g, sides, 'NS')
+    def own(char):
+        return font.get(ord(char), cell.blank())
 
-    def stubs(g, sides, which):
-        return union(cell, g, box(cell, *(1 if d in sides and d in which else 0 for d in DIRS)))
+    def hyphen(view):
+        w, e = view['W'], view['E']
+        if not (stroke(w) or stroke(e) or (w and e)):
+            return hyphen_alone
+        g = fill(cell.blank(), (0 if w else margin, W - 1 if e else W - 1 - margin), cell.hband)
+        return stubs(g, {d for d in 'NS' if view[d] == 1})
 
-    def plus(sides):
-        if not sides:
-            return font.get(ord('+'), cell.blank())
-        return box(cell, *(1 if d in sides else 0 for d in DIRS))
+    def stubs(g, sides):
+        return union(cell, g, box(cell, *(1 if d in sides else 0 for d in DIRS)))
+
+    def hline(view):
+        return stubs(box(cell, 0, 1, 0, 1), {d for d in 'NS' if view[d] == 1})
+
+    def vline(view):
+        return stubs(box(cell, 1, 0, 1, 0), {d for d in 'EW' if through(view, d)})
+
+    def plus(view):
+        arms = {d for d in 'EW' if through(view, d)} | {d for d in 'NS' if view[d] == 1}
+        if not arms:
+            return own('+')
+        return box(cell, *(1 if d in arms else 0 for d in DIRS))
 
     pieces = {name: piece(cell, name) for name in ('NW', 'NE', 'SW', 'SE')}
     corner = corner_slash(cell)
 
-    def slash(first, second):
+    def slash(first, second, alone):
         (piece_a, ends_a), (piece_b, ends_b) = first, second
+        # The corner-to-corner stroke in two halves, each with the two sides its end
+        # lies between: for '/' the upper half ends between north and east.
+        top = [row if y < H // 2 else [0] * W for y, row in enumerate(alone)]
+        bottom = [[0] * W if y < H // 2 else row for y, row in enumerate(alone)]
+        upper = set('NE') if piece_a == 'NW' else set('NW')
+        halves = ((top, upper), (bottom, set(DIRS) - upper))
 
-        def draw(sides):
+        def square(view):
+            joined = {d for d in 'EW' if through(view, d)} | {d for d in 'NS' if view[d] == 1}
+            if not joined:
+                return alone
+            # A half whose sides meet a line turns into straight arms to them (a slash
+            # at the corner of "/--" over "|" is the corner), the other half stays.
+            g = cell.blank()
+            for half, sides in halves:
+                arms = joined & sides
+                g = union(cell, g, box(cell, *(int(d in arms) for d in DIRS)) if arms else half)
+            return g
+
+        def draw(view):
+            if style == 'square':
+                return square(view)
+            # Beside it, a line that goes on; or a stroke, when a line or slash above or
+            # below makes this slash part of a slant ("//" alone stays two slashes).
+            vertical = {d for d in 'NS' if view[d]}
+            sides = vertical | {d for d in 'EW' if line(view[d])
+                                or (stroke(view[d]) and vertical)}
             a = bool(sides & set(ends_a))
             b = bool(sides & set(ends_b))
             if not a and not b:
-                if style == 'square':
-                    return corner if piece_a == 'NW' else mirror(corner)
-                a = b = True
+                return alone
             return union(cell, *([pieces[piece_a]] if a else []),
                          *([pieces[piece_b]] if b else []))
         return draw
 
     def arrow(back, shape, char):
-        return lambda sides: shape if back in sides else font.get(ord(char), cell.blank())
+        if back in 'NS':
+            return lambda view: shape if view[back] == 1 else own(char)
+        return lambda view: shape if line(view[back]) else own(char)
 
-    draws = {
-        'hyphen': hyphen,
-        'hline': lambda sides: stubs(box(cell, 0, 1, 0, 1), sides, 'NS'),
-        'vline': lambda sides: stubs(box(cell, 1, 0, 1, 0), sides, 'EW'),
-        'plus': plus,
-        'slash': slash(('NW', 'NW'), ('SE', 'SE')),
-        'backslash': slash(('NE', 'NE'), ('SW', 'SW')),
-        'arrowE': arrow('W', arrow_east(cell), '>'),
-        'arrowW': arrow('E', mirror(arrow_east(cell)), '<'),
-        'arrowS': arrow('N', arrow_south(cell), 'v'),
-        'arrowN': arrow('S', flip(arrow_south(cell)), '^'),
+    def rounded(vertical, char):
+        def draw(view):
+            sides = [d for d in 'EW' if through(view, d)]
+            if not view[vertical] or not sides:
+                return own(char)
+            return union(cell, *(arc(cell, d, vertical) for d in sides))
+        return draw
+
+    def dot(char):
+        # 'o' a ring, 'O' a larger one, '*' a disc; the line stops at a ring.
+        radius = min(W, H) * (7 if char == 'O' else 5) / 16
+        hollow = char != '*'
+        shape = disc(cell, radius, hollow)
+        inside = disc(cell, radius - cell.weight - 0.5, False) if hollow else cell.blank()
+
+        def draw(view):
+            w, e = view['W'], view['E']
+            across = stroke(w) and stroke(e) and (line(w) or line(e))
+            down = view['N'] == 1 and view['S'] == 1
+            if not across and not down:
+                return own(char)
+            g = box(cell, int(down), int(across), int(down), int(across))
+            g = [[a and not b for a, b in zip(ra, rb)] for ra, rb in zip(g, inside)]
+            return union(cell, g, shape)
+        return draw
+
+    def double(view):
+        w, e = view['W'], view['E']
+        if not (w and e and (stroke(w) or stroke(e)) and (w % 2 or e % 2)):
+            return double_alone
+        g = cell.blank()
+        for y in double_rows:
+            fill(g, (0, W - 1), (y, y + cell.weight - 1))
+        return g
+
+    def underscore(view):
+        if not (view['W'] or view['E']):
+            return low
+        return fill(cell.blank(), (0, W - 1), (H - cell.weight, H - 1))
+
+    low = own('_')
+    hyphen_alone = fill(cell.blank(), (margin, W - 1 - margin), cell.hband)
+    # The rails of a double line run where the font's '=' has its bars.
+    double_alone = own('=')
+    bars = [y for y, row in enumerate(double_alone) if any(row)]
+    if bars:
+        double_rows = [bars[0], bars[-1] - cell.weight + 1]
+    else:
+        double_rows = [cell.hdouble[0], cell.hdouble[1] - cell.weight + 1]
+
+    # How each kind draws, made on demand: a function of the values from the sides.
+    makers = {
+        'hyphen': lambda: hyphen,
+        'hline': lambda: hline,
+        'vline': lambda: vline,
+        'plus': lambda: plus,
+        'slash': lambda: slash(('NW', 'NW'), ('SE', 'SE'), corner),
+        'backslash': lambda: slash(('NE', 'NE'), ('SW', 'SW'), mirror(corner)),
+        'arrowE': lambda: arrow('W', arrow_east(cell), '>'),
+        'arrowW': lambda: arrow('E', mirror(arrow_east(cell)), '<'),
+        'arrowS': lambda: arrow('N', arrow_south(cell), char),
+        'arrowN': lambda: arrow('S', flip(arrow_south(cell)), '^'),
+        'cornerS': lambda: rounded('S', char),
+        'cornerN': lambda: rounded('N', char),
+        'dot': lambda: dot(char),
+        'double': lambda: double,
+        'underscore': lambda: underscore,
     }
+    draw = makers[kind]()
     cache = {}
 
-    def draw(sides):
-        if sides not in cache:
-            cache[sides] = freeze(draws[kind](sides))
-        return cache[sides]
-    return Behaviour(states, draw)
+    def cached(view):
+        key = tuple(view[d] for d in DIRS)
+        if key not in cache:
+            cache[key] = freeze(draw(view))
+        return cache[key]
+    if kind in ('slash', 'backslash') and style == 'square':
+        states = SQUARE_SLASH_STATES
+    # A slash sends no far digit: the dash of "-/" or the slash of "//" is no stroke
+    # with a line beyond.
+    far = False if kind in ('slash', 'backslash') else (code in FAR_BRANCHES or None)
+    return Behaviour(states, cached, far=far)
 
 
 def character_table(cell, font, style):
@@ -718,40 +972,26 @@ def character_table(cell, font, style):
     for code, g in symbols.items():
         table[code] = fixed(g, SYMBOL_STATES[code])
     for code, (kind, states) in DYNAMIC.items():
-        table[code] = dynamic(kind, states, cell, font, style)
+        table[code] = dynamic(code, kind, states, cell, font, style)
     return table
 
 
-def digit_combinations():
-    """Every (N, E, S, W) digit set in the order of the codes they give, N fastest:
-    (value, {side: digit})."""
+def views():
+    """Every set of values arriving from the sides, in the order of the codes they
+    give: (value, {side: value})."""
     for value in range(CODES_PER_CHAR):
-        yield value, {'N': value % 3, 'S': value // 3 % 3, 'E': value // 9 % 3,
-                      'W': value // 27 % 3}
-
-
-def states_of(digits):
-    """The neighbours' states that a set of digits stands for."""
-    return {d: VERTICAL_STATE[v] if d in 'NS' else v for d, v in digits.items()}
+        yield value, {'N': value % 3, 'S': value // 3 % 3,
+                      'E': value // WEIGHT['E'] % SIDE_VALUES,
+                      'W': value // WEIGHT['W'] % SIDE_VALUES}
 
 
 def pictures(behaviour):
-    """The character's picture for every digit set, in code order; checks that the
-    states that share a digit draw alike."""
-    out = []
-    for _, digits in digit_combinations():
-        theirs = states_of(digits)
-        picture = behaviour.picture(theirs)
-        for side in 'NS':
-            if digits[side] == 0:
-                other = dict(theirs, **{side: 1})
-                assert behaviour.picture(other) == picture, 'a picture tells 0 from 1'
-        out.append(picture)
-    return tuple(out)
+    """The character's picture for every set of arriving values, in code order."""
+    return tuple(behaviour.picture(view) for _, view in views())
 
 
 def digit_of(side, state):
-    return VERTICAL_DIGIT[state] if side in 'NS' else state
+    return VERTICAL_DIGIT[state] if side in 'NS' else SIDE_DIGIT[state]
 
 
 # ---- writing the file -------------------------------------------------------------------
@@ -785,12 +1025,15 @@ HEADER = """\
 ; into each of its four neighbours, which tells how it meets their common edge:
 ; 0 never joins (or, across a top or bottom edge, only takes a branch), 1 takes a
 ; branch (left and right) or reaches the edge (above and below), 2 reaches the
-; edge (left and right) or is a slash's end (above and below). A cell's sum is
-;     81 k + N + 3 S + 9 E + 27 W
-; with k the character's number below and N, S, E, W the digits from the neighbour
-; on each side. Worked value: in "+-" above "|", the '+' (k {plus_k}) gets E = 2
-; from '-' and S = 1 from '|': 81 * {plus_k} + 18 + 3 = {plus_sum}, which draws a
-; square corner with arms east and south.
+; edge (left and right) or is a slash's or a rounded corner's end (above and below).
+; A line character also adds 1 into the cells two to its left and right, so that a
+; cell sees 3 from a stroke beside it that a line goes on beyond (in "|--" and "+-+"
+; the bar and the plus join the dash, in "|-2048" they do not). A cell's sum is
+;     144 k + N + 3 S + 9 E + 36 W
+; with k the character's number below, N and S from 0 to 2 and E and W from 0 to 3.
+; Worked value: in "+--" above "|", the '+' (k {plus_k}) gets E = 2 + 1 from the
+; dashes and S = 1 from '|': 144 * {plus_k} + 27 + 3 = {plus_sum}, which draws a square
+; corner with arms east and south. The code map has an entry for every 16-bit sum.
 ; Each code list below maps the sums of one picture; codes that no list maps draw
 ; set 0, the empty cell.
 """
@@ -814,13 +1057,22 @@ def glyph_record(code, k, behaviour):
     else:
         head = '#%d' % code
     s = {d: digit_of(d, state) for d, state in behaviour.states.items()}
-    if not any(s.values()):
+    if not any(s.values()) and not behaviour.far:
         return '%s 0 0 0 0  %d' % (head, own)
-    # 3 by 3 block, row-major from the north-west corner; the corners stay 0.
-    cells = [0, WEIGHT['S'] * s['N'], 0,
-             WEIGHT['E'] * s['W'], own, WEIGHT['W'] * s['E'],
-             0, WEIGHT['N'] * s['S'], 0]
-    return '%s -1 1 -1 1  %s' % (head, ' '.join(str(c) for c in cells))
+    # Row-major from the north-west corner: the digits for the neighbours above, beside
+    # and below, and with the far digit the cells two to the left and right.
+    rows = [[0, WEIGHT['S'] * s['N'], 0],
+            [WEIGHT['E'] * s['W'], own, WEIGHT['W'] * s['E']],
+            [0, WEIGHT['N'] * s['S'], 0]]
+    x = 1
+    if behaviour.far:
+        rows = [[0] + row + [0] for row in rows]
+        rows[1][0], rows[1][-1] = WEIGHT['E'], WEIGHT['W']
+        x = 2
+    y_min = -1 if s['N'] else 0
+    y_max = 1 if s['S'] else 0
+    cells = [c for row in rows[1 + y_min:2 + y_max] for c in row]
+    return '%s %d %d %d %d  %s' % (head, -x, x, y_min, y_max, ' '.join(str(c) for c in cells))
 
 
 def code_list(codes):
@@ -845,12 +1097,12 @@ def build(cell, font, style):
     for code in sorted(table):
         b = table[code]
         drawn = pictures(b)
-        signature = (tuple(b.states.values()), drawn)
+        signature = (tuple(b.states.values()), b.far, drawn)
         if signature not in numbers:
             numbers[signature] = len(numbers) + 1
             behaviour_pictures[numbers[signature]] = drawn
         char_numbers[code] = numbers[signature]
-    assert len(numbers) * CODES_PER_CHAR + CODES_PER_CHAR - 1 <= 32766
+    assert len(numbers) * CODES_PER_CHAR + CODES_PER_CHAR - 1 <= LAST_CODE, len(numbers)
     sets = {freeze(cell.blank()): []}
     for k in sorted(behaviour_pictures):
         for value, picture in enumerate(behaviour_pictures[k]):
@@ -858,17 +1110,19 @@ def build(cell, font, style):
     return table, char_numbers, sets
 
 
-def render_file(cell, font, style, name, font_name, scale, drawn, options):
+def render_file(cell, font, style, name, font_name, scale, drawn, options, apart=False):
     table, char_numbers, sets = build(cell, font, style)
     plus_k = char_numbers[ord('+')]
     note = next((lines for start, lines in FONT_NOTES if font_name.startswith(start)), ())
     out = [HEADER.format(
         name=name, corner_words=CORNER_WORDS[style], options=options, font=font_name,
-        scale_words=', every dot made %d by %d dots' % (scale, scale) if scale > 1 else '',
+        scale_words=(', every dot made %d by %d dots' % (scale, scale) if scale > 1 else '')
+        + (';\n;     its last row %d by %d, so that a row of paper keeps text rows apart'
+           % (scale, scale - 1) if apart else ''),
         font_note=''.join('; %s\n' % line for line in note),
         drawn=' '.join(describe(c) for c in drawn) or 'none',
         W=cell.width, H=cell.height, weight=cell.weight, plus_k=plus_k,
-        plus_sum=CODES_PER_CHAR * plus_k + WEIGHT['E'] * 2 + WEIGHT['S'] * 1)]
+        plus_sum=CODES_PER_CHAR * plus_k + WEIGHT['E'] * 3 + WEIGHT['S'] * 1)]
     out.append('% 1 1\n')
     out.append(';\n; Glyphs: the character, its bounds (west, east, north, south) and codes.\n')
     for code in sorted(table):
@@ -902,6 +1156,9 @@ def render_file(cell, font, style, name, font_name, scale, drawn, options):
 
 
 USAGE = 'usage: txt2pcx-mkdef [--corners diagonal|square] [--scale N] FONT OUT.def'
+# The version of the txt2pcx it belongs to (the project's version; the generator's test
+# compares them).
+VERSION = '1.0.0'
 
 
 def parse_arguments(argv):
@@ -910,8 +1167,14 @@ def parse_arguments(argv):
     while i < len(argv):
         arg = argv[i]
         if arg in ('-h', '--help'):
-            print(__doc__.split('\n\n')[0])
-            print(USAGE)
+            # What it does, how it is called, the options, the shipped files as examples.
+            paragraphs = __doc__.split('\n\n')
+            print('\n\n'.join([paragraphs[0], USAGE] + paragraphs[2:4]))
+            print('\nOUT.def gets the extension .def when its name has no \'.\', as txt2pcx looks')
+            print('for it. More: man txt2pcx-mkdef, man txt2pcx.def.')
+            sys.exit(0)
+        if arg == '--version':
+            print('txt2pcx-mkdef %s' % VERSION)
             sys.exit(0)
         if arg in ('--corners', '--scale'):
             if i + 1 == len(argv):
@@ -940,21 +1203,74 @@ def parse_arguments(argv):
     return style, scale, rest[0], rest[1]
 
 
+def same_file(a, b):
+    try:
+        return os.path.samefile(a, b)
+    except OSError:
+        return os.path.realpath(a) == os.path.realpath(b)
+
+
+def write_whole(path, data):
+    """Writes the file under a new name beside it and renames it over the old one only
+    when it is complete, so a failure (a full disk) keeps the old file as it was. A link
+    is followed (the file it names is replaced); a name that is not a regular file (a
+    FIFO, a terminal) or is standard output is written directly."""
+    target = os.path.realpath(path)
+    try:
+        status = os.stat(path)
+    except FileNotFoundError:
+        status = None
+    # /dev/stdout and its kin lead through /proc to whatever the descriptor is, a file
+    # opened by the shell included: written to, never replaced.
+    if status is not None and (not stat.S_ISREG(status.st_mode) or target.startswith(('/proc/', '/dev/'))):
+        with open(path, 'wb') as f:
+            f.write(data)
+        return
+    if status is not None:
+        mode = stat.S_IMODE(status.st_mode)
+    else:
+        umask = os.umask(0)
+        os.umask(umask)
+        mode = 0o666 & ~umask
+    folder, name = os.path.split(target)
+    descriptor, part = tempfile.mkstemp(prefix='.%s.' % name, suffix='.part', dir=folder or '.')
+    try:
+        with os.fdopen(descriptor, 'wb') as f:
+            os.fchmod(f.fileno(), mode)
+            f.write(data)
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(part, target)
+    except BaseException:
+        os.remove(part)
+        raise
+
+
+def is_special_file(path):
+    """Whether path names something that exists and is neither a file nor a folder."""
+    try:
+        mode = os.stat(path).st_mode
+    except OSError:
+        return False
+    return not stat.S_ISREG(mode) and not stat.S_ISDIR(mode)
+
+
 def main(argv):
     try:
         style, scale, font_path, out_path = parse_arguments(argv)
-        width, height, font = load_psf(font_path)
+        if '.' not in os.path.basename(out_path) and not is_special_file(out_path):
+            out_path += '.def'  # the name txt2pcx looks for; a device is written as named
+        if same_file(font_path, out_path):
+            raise FontError('%s is the font itself: the definition file needs another name'
+                            % out_path)
+        width, height, font = load_psf(font_path, scale)
         stem = os.path.basename(font_path).split('.')[0]
         for code in WRONG_GLYPHS.get(stem, ()):
             font.pop(code, None)
-        if not (MIN_CELL <= width * scale <= MAX_CELL and MIN_CELL <= height * scale <= MAX_CELL):
-            raise FontError('%s: cells of %d by %d dots%s; txt2pcx-mkdef makes cells of %d to '
-                            '%d dots each way' % (
-                                font_path, width * scale, height * scale,
-                                ' (%d by %d, scaled %d times)' % (width, height, scale)
-                                if scale > 1 else '', MIN_CELL, MAX_CELL))
         font, drawn = complete_font(width, height, font)
-        font = {code: scaled(rows, scale) for code, rows in font.items()}
+        apart = scale > 1 and fills_every_row(font, height)
+        font = {code: scaled(rows, scale, apart and code not in TILES)
+                for code, rows in font.items()}
         cell = Cell(width * scale, height * scale, font)
         missing = [c for c in range(1, 256) if c not in NEVER_DRAWN and c not in font
                    and c not in BOX_ARMS and c not in SYMBOL_STATES and c not in DYNAMIC]
@@ -962,13 +1278,12 @@ def main(argv):
                            + (['--scale %d' % scale] if scale > 1 else [])
                            + [os.path.basename(font_path), os.path.basename(out_path)])
         data = render_file(cell, font, style, os.path.basename(out_path),
-                           os.path.basename(font_path), scale, drawn, options)
+                           os.path.basename(font_path), scale, drawn, options, apart)
     except FontError as e:
         print('txt2pcx-mkdef: %s' % e, file=sys.stderr)
         return 2
     try:
-        with open(out_path, 'wb') as f:
-            f.write(data)
+        write_whole(out_path, data)
     except OSError as e:
         print('txt2pcx-mkdef: cannot write %s: %s' % (out_path, e.strerror), file=sys.stderr)
         return 1

@@ -29,11 +29,9 @@ struct CommandOptions {
     std::string title;
 };
 
-// A command line the options refuse ends with this status, after one line that says why.
-constexpr int optionErrorStatus = 96;
-
 // Takes the long options out of parameters, keeping the order of the rest. Returns ""
-// or the line that refuses them: an unknown option, one without its value, a value it
+// or the line that refuses them (the driver puts it on standard error and ends with
+// optionRefused, exit_status.h): an unknown option, one without its value, a value it
 // does not take.
 std::string takeLongOptions(std::vector<std::string>& parameters, CommandOptions& options);
 // "" or the line that refuses the options for pictures of this format.

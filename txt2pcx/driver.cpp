@@ -25,6 +25,8 @@
 #include "io/text_copy.h"
 #include "io/text_reader.h"
 #include "platform/error_codes.h"
+#include "diagnostics.h"
+#include "exit_status.h"
 
 namespace {
 
@@ -37,6 +39,11 @@ struct Txt2pcxState {
     std::string programDir;
     std::string defFileName;
     std::string defFilePath;  // defFileName made absolute while programDir is current
+    // Parameter 3 as a definition file, made absolute against the start directory: where
+    // a name with a folder part is, and where a bare name is looked for second.
+    std::string defInStartDir;
+    bool defFromParameter = false;
+    std::string defOpened;  // the name the definition file was opened by
     std::string textFileName;
     std::string pictureFileName;
     bool invert = false;
@@ -60,10 +67,22 @@ bool isOption(const std::string& parameter) {
     return parameter.size() == 2 && (parameter[1] == 'i' || parameter[1] == 'I');
 }
 
-// Parameters 3 and later. Returns false when a message ended the run. Where absolute
-// paths begin with '/' (POSIX), a parameter that begins with '/' and is longer than
-// two characters is a file name.
-bool readOptionalParameters(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters) {
+// A name as the run uses it: with the default extension when it has no '.', except
+// standard input or output ("-") and a name that exists and is not a regular file or a
+// folder (/dev/stdin, /dev/fd/3, a FIFO, a process substitution), taken as given.
+std::string nameFor(const std::string& parameter, const char* extension) {
+    if (parameter == "-" || platform::isSpecialName(parameter)) return parameter;
+    return withDefaultExtension(parameter, extension);
+}
+
+bool hasFolderPart(const std::string& name) {
+    return name.find_first_of(platform::directorySeparators) != std::string::npos;
+}
+
+// Parameters 3 and later. Returns 0, or the status of the message that ended the run.
+// Where absolute paths begin with '/' (POSIX), a parameter that begins with '/' and is
+// longer than two characters is a file name.
+int readOptionalParameters(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters) {
     for (std::size_t k = 2; k < parameters.size(); ++k) {
         const std::string& parameter = parameters[k];
         const bool optionForm =
@@ -73,23 +92,142 @@ bool readOptionalParameters(Txt2pcxState& txt2pcx, const std::vector<std::string
         if (!txt2pcx.invert && optionForm) {
             if (!isOption(parameter)) {
                 writeLine("Parameter error.");
-                return false;
+                return parameterErrorStatus;
             }
             txt2pcx.invert = true;
         } else if (k == 2) {
-            txt2pcx.defFileName = withDefaultExtension(parameter, ".def");
+            txt2pcx.defFileName = nameFor(parameter, ".def");
+            txt2pcx.defFromParameter = true;
         } else {
             writeLine("Too many parameters.");
-            return false;
+            return tooManyParameters;
         }
+    }
+    return 0;
+}
+
+void writeHelp() {
+    const char* const lines[] = {
+        "Draws a text file - diagrams made of characters, and plain text - as a picture. How",
+        "every character looks comes from a definition file; lines drawn with characters join.",
+        "",
+        "Usage:",
+        "  txt2pcx infile.txt picture [deffile.def] [/i]",
+        "  txt2pcx --help | --version",
+        "",
+        "The picture's name picks its form:",
+        "  plan.png          a PNG picture",
+        "  plan.svg          an SVG document",
+        "  plan.pcx, plan    a PCX picture (.pcx is added to a name without a '.')",
+        "The text is code page 437 or UTF-8, with CR, CR LF or LF line ends; .txt is added to",
+        "a name without a '.'. The program prints the text's size, the cell size and the",
+        "picture's size in dots.",
+        "",
+        "Standard input and output:",
+        "  -                 as the text: standard input",
+        "  -, -.png, -.svg   as the picture: standard output (-, -.pcx: PCX); the size lines",
+        "                    then go to standard error",
+        "",
+        "Definition files (.def is added to a name without a '.'): a bare name is looked for",
+        "beside the program, then in the current directory; a name with a folder part is",
+        "taken from the current directory. Shipped beside the program:",
+        "  txt2pcx.def       the default, for diagrams and text alike",
+        "  square.def        the same with square corners and straight tees",
+        "  term.def          cells of a terminal's shape, thin lines: text-heavy pages",
+        "",
+        "Option: /i or -i    white on black instead of black on white",
+        "",
+        "Examples:",
+        "  txt2pcx plan.txt plan.png",
+        "  generate | txt2pcx - -.svg > plan.svg",
+        "",
+        "More: man txt2pcx, man txt2pcx.def; txt2pcx-mkdef makes definition files.",
+    };
+    for (const char* line : lines) writeLine(line);
+}
+
+// Refuses, on standard error, a picture name the program cannot write: a form it does
+// not write, or a folder. Nothing has been touched yet.
+bool pictureNameWritable(const Txt2pcxState& txt2pcx, const std::string& parameter) {
+    const std::string& name = txt2pcx.pictureFileName;
+    if (const char* form = unwrittenPictureForm(name)) {
+        diagnose(&name, std::string("txt2pcx writes no ") + form +
+                            " pictures; end the picture's name in .png, .svg or .pcx (the default)");
+        return false;
+    }
+    const bool endsInSeparator =
+        !parameter.empty() && platform::directorySeparators.find(parameter.back()) != std::string_view::npos;
+    if (endsInSeparator || platform::nameKind(name) == platform::NameKind::folder) {
+        diagnose(&parameter, "is a folder; give the picture a file name, such as plan.png");
+        return false;
     }
     return true;
 }
 
-// A line that refuses the command line, if there is one: printed, and false.
+// The warnings of the first pass: characters drawn as '?' and stray bytes in UTF-8.
+void warnAboutTheText(const TextReader& text, const std::string& name) {
+    const TextNotes& notes = text.notes;
+    if (text.encoding != Encoding::utf8) return;
+    if (notes.strayBytes > 0) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "%llu %s not UTF-8 and %s drawn as ?; the first (0x%02X) is in line %llu, column %llu",
+                      static_cast<unsigned long long>(notes.strayBytes),
+                      notes.strayBytes == 1 ? "byte is" : "bytes are", notes.strayBytes == 1 ? "is" : "are",
+                      notes.firstStrayByte, static_cast<unsigned long long>(notes.firstStray.line),
+                      static_cast<unsigned long long>(notes.firstStray.column));
+        warn(name, line);
+    }
+    if (notes.unknownCharacters > 0) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "%llu %s no drawing and %s drawn as ?; the first (U+%04X) is in line %llu, column %llu",
+                      static_cast<unsigned long long>(notes.unknownCharacters),
+                      notes.unknownCharacters == 1 ? "character has" : "characters have",
+                      notes.unknownCharacters == 1 ? "is" : "are", static_cast<unsigned>(notes.firstUnknownCharacter),
+                      static_cast<unsigned long long>(notes.firstUnknown.line),
+                      static_cast<unsigned long long>(notes.firstUnknown.column));
+        warn(name, line);
+    }
+}
+
+// The hint after an error line, from what the run was doing when it failed; empty when
+// the error line says it all.
+std::string hintFor(const Txt2pcxState& txt2pcx, int code) {
+    if (currentFileName == &txt2pcx.defFileName && (code == fileNotFound || code == pathNotFound)) {
+        if (!txt2pcx.defFromParameter)
+            return "the definition file that comes with the program is missing: " + txt2pcx.defFileName;
+        if (txt2pcx.defOpened == txt2pcx.defInStartDir && hasFolderPart(txt2pcx.defFileName))
+            return "there is no " + txt2pcx.defInStartDir;
+        return "neither " + platform::fullPath(txt2pcx.defFileName) + " (beside the program) nor " +
+               txt2pcx.defInStartDir + " exists";
+    }
+    if (currentFileName == &txt2pcx.textFileName && code == fileAccessDenied &&
+        platform::nameKind(txt2pcx.textFileName) == platform::NameKind::folder)
+        return "is a folder";
+    return {};
+}
+
+// The definition file's font: loaded, or the one the host kept from an earlier run.
+const CellFont& definitionFont(Txt2pcxState& txt2pcx, Txt2pcxHost* host) {
+    if (host == nullptr) {
+        loadCellFont(txt2pcx.defOpened, txt2pcx.invert, txt2pcx.font);
+        return txt2pcx.font;
+    }
+    const std::string key = platform::fullPath(txt2pcx.defOpened) + (txt2pcx.invert ? " /i" : "");
+    auto kept = host->keptFonts.find(key);
+    if (kept == host->keptFonts.end()) {
+        loadCellFont(txt2pcx.defOpened, txt2pcx.invert, txt2pcx.font);
+        kept = host->keptFonts.emplace(key, std::move(txt2pcx.font)).first;
+    }
+    return kept->second;
+}
+
+// A line that refuses the command line's long options, if there is one: a diagnostic,
+// and false.
 bool refuseLine(const std::string& line) {
     if (line.empty()) return true;
-    writeLine(line);
+    diagnose(nullptr, line);
     flushOutput();
     return false;
 }
@@ -99,16 +237,21 @@ bool takeOptions(Txt2pcxState& txt2pcx, std::vector<std::string>& parameters) {
     return refuseLine(takeLongOptions(parameters, txt2pcx.options));
 }
 
-int run(Txt2pcxState& txt2pcx, std::vector<std::string> parameters, const char* argv0) {
+int run(Txt2pcxState& txt2pcx, std::vector<std::string> parameters, const char* argv0, Txt2pcxHost* host) {
     txt2pcx.startDir = platform::noteStartDirectory();
     ProgramNames names = deriveProgramNames(platform::ownPath(argv0), platform::directorySeparators);
     txt2pcx.programName = std::move(names.programName);
     txt2pcx.programDir = std::move(names.programDir);
     txt2pcx.defFileName = std::move(names.defFileName);
-    if (!takeOptions(txt2pcx, parameters)) return optionErrorStatus;
+    if (!takeOptions(txt2pcx, parameters)) return optionRefused;
 
     if (parameters.size() == 1 && parameters[0] == "--version") {
         writeLine("txt2pcx " TXT2PCX_VERSION);
+        flushOutput();
+        return 0;
+    }
+    if (parameters.size() == 1 && (parameters[0] == "--help" || parameters[0] == "-h")) {
+        writeHelp();
         flushOutput();
         return 0;
     }
@@ -116,25 +259,37 @@ int run(Txt2pcxState& txt2pcx, std::vector<std::string> parameters, const char* 
         writeLine("Syntax:");
         writeLine("  " + txt2pcx.programName + " infile.txt pcxfile.pcx [deffile.def] [/i]");
         flushOutput();
-        return 0;
+        return parameters.empty() ? 0 : usageShown;
     }
-    txt2pcx.textFileName = withDefaultExtension(parameters[0], ".txt");
-    txt2pcx.pictureFileName = withDefaultExtension(parameters[1], ".pcx");
+    txt2pcx.textFileName = nameFor(parameters[0], ".txt");
+    txt2pcx.pictureFileName = nameFor(parameters[1], ".pcx");
     txt2pcx.picture.format = pictureFormatFor(txt2pcx.pictureFileName);
-    if (!refuseLine(checkOptionsFor(txt2pcx.options, txt2pcx.picture.format))) return optionErrorStatus;
+    // A picture on standard output takes it for itself: every line goes to standard error.
+    if (isStandardOutputName(txt2pcx.pictureFileName) || platform::namesStandardOutput(txt2pcx.pictureFileName))
+        platform::consoleUseStandardError();
+    if (!pictureNameWritable(txt2pcx, parameters[1])) return pictureNameRefused;
+    if (parameters.size() > 2) txt2pcx.defInStartDir = platform::fullPath(withDefaultExtension(parameters[2], ".def"));
+    if (!refuseLine(checkOptionsFor(txt2pcx.options, txt2pcx.picture.format))) return optionRefused;
 
     currentFileName = &txt2pcx.programDir;
     changeDirectoryOrFail(txt2pcx.programDir);
     currentFileName = nullptr;
-    if (!readOptionalParameters(txt2pcx, parameters)) {
+    if (const int stop = readOptionalParameters(txt2pcx, parameters); stop != 0) {
         flushOutput();
-        return 0;
+        return stop;
     }
 
-    // A relative definition file is looked up in the program's directory.
+    // A bare definition file name is looked up in the program's directory, then in the
+    // start directory; a name with a folder part is taken from the start directory.
     currentFileName = &txt2pcx.defFileName;
-    loadCellFont(txt2pcx.defFileName, txt2pcx.invert, txt2pcx.font);
-    txt2pcx.defFilePath = platform::fullPath(txt2pcx.defFileName);
+    txt2pcx.defOpened = txt2pcx.defFileName;
+    if (txt2pcx.defFromParameter && !platform::isSpecialName(txt2pcx.defFileName) &&
+        (hasFolderPart(txt2pcx.defFileName) ||
+         (platform::nameKind(txt2pcx.defFileName) == platform::NameKind::missing &&
+          platform::nameKind(txt2pcx.defInStartDir) != platform::NameKind::missing)))
+        txt2pcx.defOpened = txt2pcx.defInStartDir;
+    const CellFont& font = definitionFont(txt2pcx, host);
+    txt2pcx.defFilePath = platform::fullPath(txt2pcx.defOpened);
 
     currentFileName = &txt2pcx.startDir;
     ioResult = static_cast<std::uint16_t>(platform::returnToStartDirectory(txt2pcx.startDir));
@@ -143,42 +298,55 @@ int run(Txt2pcxState& txt2pcx, std::vector<std::string> parameters, const char* 
     currentFileName = &txt2pcx.textFileName;
     TextReader& text = txt2pcx.text;
     text.name = txt2pcx.textFileName;
+    text.fromStandardInput = txt2pcx.textFileName == "-";
     attachTextBuffer(text, textBufferSize);
     text.openText();
     copyUnlessRegular(text);  // a pipe could not be read a second time
     checkIoResult();
+    // The file's own glyphs of code points: what they draw is no '?' to warn about.
+    text.ownCodes = font.codePoints.empty() ? nullptr : &font.codePoints;
 
     measureText(text, txt2pcx.geometry);
-    computeCanvasGeometry(txt2pcx.font, txt2pcx.geometry);
-    printSizeReport(txt2pcx.geometry, txt2pcx.font);
-    txt2pcx.image = describeImage(txt2pcx.geometry, txt2pcx.font);
+    computeCanvasGeometry(font, txt2pcx.geometry);
+    if (host != nullptr) host->geometry = txt2pcx.geometry;
+    printSizeReport(txt2pcx.geometry, font);
+    warnAboutTheText(text, txt2pcx.textFileName);
+    txt2pcx.image = describeImage(txt2pcx.geometry, font);
     txt2pcx.image.look = pictureLook(txt2pcx.options, txt2pcx.image.inkDot, txt2pcx.invert);
     checkPictureSize(txt2pcx.picture.format, txt2pcx.image);
 
     // The drawing pass: band ring, join table, picture file, second pass.
-    createBandRing(txt2pcx.ring, txt2pcx.geometry.widthCells, txt2pcx.font.extent);
-    txt2pcx.joinTable.build(txt2pcx.font.dotWidth);
+    createBandRing(txt2pcx.ring, txt2pcx.geometry.widthCells, font.extent);
+    txt2pcx.joinTable.build(font.dotWidth);
     text.rewind();
     checkIoResult();
     if (txt2pcx.picture.format == PictureFormat::svg) {
-        txt2pcx.image.look.documentKey = svgDocumentKey(hashTextBytes(text), txt2pcx.font, txt2pcx.image.look);
+        txt2pcx.image.look.documentKey = svgDocumentKey(hashTextBytes(text), font, txt2pcx.image.look);
         checkIoResult();
     }
 
     // Creating the picture file truncates it: when it is one of the inputs, the text
     // (still to be read) or the definition file would be lost, so the run ends first.
     currentFileName = &txt2pcx.pictureFileName;
-    if (platform::sameFile(txt2pcx.pictureFileName, txt2pcx.textFileName) ||
-        platform::sameFile(txt2pcx.pictureFileName, txt2pcx.defFilePath))
-        raiseFatalError(fileAccessDenied);
+    if (isStandardOutputName(txt2pcx.pictureFileName)) {
+        if (!text.fromStandardInput && platform::namesStandardOutput(txt2pcx.textFileName))
+            raiseFatalError(fileAccessDenied, "standard output is the text file " + txt2pcx.textFileName);
+        if (platform::namesStandardOutput(txt2pcx.defFilePath))
+            raiseFatalError(fileAccessDenied, "standard output is the definition file " + txt2pcx.defFilePath);
+    } else {
+        if (!text.fromStandardInput && platform::sameFile(txt2pcx.pictureFileName, txt2pcx.textFileName))
+            raiseFatalError(fileAccessDenied, "the text and the picture are the same file");
+        if (platform::sameFile(txt2pcx.pictureFileName, txt2pcx.defFilePath))
+            raiseFatalError(fileAccessDenied, "the definition file and the picture are the same file");
+    }
     openPicture(txt2pcx.picture, txt2pcx.pictureFileName, txt2pcx.textFileName, txt2pcx.image);
-    txt2pcx.packer.setUp(txt2pcx.font, txt2pcx.joinTable, txt2pcx.geometry.widthCells, txt2pcx.geometry.widthDots);
+    txt2pcx.packer.setUp(font, txt2pcx.joinTable, txt2pcx.geometry.widthCells, txt2pcx.geometry.widthDots);
 
     // A picture with no dots (cells 0 dots wide or high) is its header alone: every
     // scanline would be empty, so the stamping and packing, seconds on a wide canvas,
     // are left out. (A PNG of no dots was refused after the size report.)
     if (txt2pcx.geometry.widthDots != 0 && txt2pcx.geometry.heightDots != 0)
-        renderText(text, txt2pcx.geometry, txt2pcx.font, txt2pcx.ring, txt2pcx.packer, txt2pcx.picture);
+        renderText(text, txt2pcx.geometry, font, txt2pcx.ring, txt2pcx.packer, txt2pcx.picture);
     closeAndRelease(text);
     closePicture(txt2pcx.picture);
     return 0;
@@ -189,8 +357,9 @@ int run(Txt2pcxState& txt2pcx, std::vector<std::string> parameters, const char* 
 // May be called any number of times in one process: however a run ends, it leaves no
 // descriptor, no temporary file and no heap block behind. What it wrote stays, the
 // partly written picture of a failed run too.
-int runTxt2pcx(int argc, char** argv) {
+int runTxt2pcx(int argc, char** argv, Txt2pcxHost* host) {
     currentFileName = nullptr;
+    fatalHint.clear();
     ioResult = 0;
     platform::installInterruptHandling();
     const std::vector<std::string> parameters = platform::commandParameters(argc, argv);
@@ -198,8 +367,10 @@ int runTxt2pcx(int argc, char** argv) {
     {
         Txt2pcxState txt2pcx;
         try {
-            status = run(txt2pcx, parameters, argc > 0 ? argv[0] : nullptr);
+            if (host != nullptr) host->geometry = CanvasGeometry{};
+            status = run(txt2pcx, parameters, argc > 0 ? argv[0] : nullptr, host);
         } catch (const FatalError& error) {
+            if (fatalHint.empty()) fatalHint = hintFor(txt2pcx, error.code);
             status = reportFatalError(error.code);
         } catch (const std::bad_alloc&) {
             status = reportFatalError(outOfMemory);
@@ -207,6 +378,7 @@ int runTxt2pcx(int argc, char** argv) {
     }
     // currentFileName named a text of the record.
     currentFileName = nullptr;
+    std::string().swap(fatalHint);
     platform::forgetStartDirectory();
     platform::consoleEndRun();
     return status;

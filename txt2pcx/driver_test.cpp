@@ -126,6 +126,11 @@ TEST(RepeatedRuns, LeaveNoDescriptorAndNoHeapBlock) {
     const std::string def = writeTestFile("runs/small.def", smallFont);
     const std::string badNumber = writeTestFile("runs/number.def", "#35 x 0 0 0 1\r\n");
     const std::string outOfRange = writeTestFile("runs/range.def", "#300 0 0 0 0 1\r\n");
+    // Glyphs of code points and codes past the flat map: their tables go with the run.
+    const std::string ownGlyphs = writeTestFile(
+        "runs/own.def", std::string(smallFont) + "#U+256D 0 0 0 0 40000\r\n#U+1F600 0 1 0 0 1 1\r\n'**' > 40000 0\r\n");
+    const std::string badPoint = writeTestFile("runs/point.def", "#U+D800 0 0 0 0 1\r\n");
+    const std::string utf8Text = writeTestFile("runs/utf8.txt", "\u256D#\U0001F600\n");
     const std::string text = writeTestFile("runs/plan.txt", "#-#\r\n-#-\r\n###\r\n");
     const std::string noise = writeTestFile("runs/noise.txt", noiseText());
     const std::string empty = writeTestFile("runs/empty.txt", "");
@@ -140,21 +145,23 @@ TEST(RepeatedRuns, LeaveNoDescriptorAndNoHeapBlock) {
     constexpr std::uint64_t limit = 8192;
 
     // The first cases draw their picture; the others stop before, or fail.
-    constexpr std::size_t drawingCases = 6;
+    constexpr std::size_t drawingCases = 7;
     std::vector<RunCase> cases = {
         {{text, out("a.pcx"), def}, 0},
+        {{utf8Text, out("u.png"), ownGlyphs}, 0},
         {{text, out("a.png"), def}, 0},
         {{text, out("a.svg"), def, "/i"}, 0},
         {{text, out("p.pcx"), def}, 0, Input::pipe},
         {{text, out("p.png"), def, "-I"}, 0, Input::pipe},
         {{text, out("p.svg"), def}, 0, Input::pipe},
         {{"--version"}, 0},
-        {{text}, 0},                                   // the syntax lines
-        {{text, out("b.pcx"), def, "/x"}, 0},          // "Parameter error."
-        {{text, out("b.pcx"), def, "/i", "more"}, 0},  // "Too many parameters."
-        {{text, out("b.pcx")}, 2},                     // no definition file beside the program
+        {{text}, 64},                                   // the syntax lines
+        {{text, out("b.pcx"), def, "/x"}, 65},          // "Parameter error."
+        {{text, out("b.pcx"), def, "/i", "more"}, 66},  // "Too many parameters."
+        {{text, out("b.pcx")}, 2},                      // no definition file beside the program
         {{text, out("b.pcx"), badNumber}, 106},
         {{text, out("b.pcx"), outOfRange}, 201},
+        {{text, out("b.pcx"), badPoint}, 201},
         {{missing, out("b.pcx"), def}, 2},
         {{folder + "/.", out("b.pcx"), def}, 5},  // the text is a directory
         {{text, folder + "/none/b.pcx", def}, 3},

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/error_codes.h"
+#include "diagnostics.h"
 #include "fatal_error.h"
 
 namespace {
@@ -78,5 +79,6 @@ int exitStatusFor(int code) { return code & 0xFF; }
 int reportFatalError(int code) {
     platform::consoleWrite(errorLine(code, currentFileName));
     platform::consoleFlush();
+    if (!fatalHint.empty()) diagnose(currentFileName, fatalHint);
     return exitStatusFor(code);
 }

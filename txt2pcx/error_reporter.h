@@ -12,6 +12,7 @@ std::string errorLine(int code, const std::string* fileName);
 
 int exitStatusFor(int code);
 
-// Writes the line for code to standard output and returns the exit status. A failure
+// Writes the line for code to standard output, then fatalHint, if any, on standard
+// error, and returns the exit status. A failure
 // while writing it is not reported again.
 int reportFatalError(int code);

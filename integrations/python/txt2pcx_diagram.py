@@ -2,8 +2,10 @@
 and the Markdown fence share (the pandoc filter does the same in Lua)."""
 import hashlib
 import os
+import re
 import secrets
 import shutil
+import stat
 import subprocess
 import tempfile
 
@@ -11,6 +13,17 @@ import tempfile
 # everywhere (for a txt2pcx older than its SVG writer).
 SVG_FOR_HTML = True
 FORMATS = ("png", "svg")
+# The largest diagram drawn, in lines and in characters a line: a larger one stays a code
+# block with a warning. The environment variables TXT2PCX_MAX_LINES and
+# TXT2PCX_MAX_COLUMNS (whole numbers) change them for a build.
+MAX_LINES = 500
+MAX_COLUMNS = 500
+# A definition file is read whole to name the pictures; a larger one is refused.
+MAX_DEFINITION_BYTES = 4 * 1024 * 1024
+# The one reason given for every definition file a document may not name, whatever the
+# file is and whether it exists: a document learns nothing of the machine from it.
+DEFINITION_REFUSED = ("def= names no definition file this document may use (a shipped "
+                      "file's name, or a regular file of at most 4 MB inside the document's folder)")
 
 
 class Refused(Exception):
@@ -23,6 +36,14 @@ def default_format(html):
 
 def first_line(text):
     return text.split("\n", 1)[0]
+
+
+def default_alt(text):
+    """The text alternative of a diagram without alt=: its words in reading order (runs of
+    letters and digits; the lines, box characters and arrows are left out, and so is a
+    lone "v", an arrowhead), or "diagram" when it has none."""
+    words = [word for word in re.findall(r"[^\W_]+", text) if word != "v"]
+    return " ".join(words) or "diagram"
 
 
 def warning_text(block_text, reason):
@@ -45,15 +66,33 @@ def parse_invert(value):
     raise Refused('invert= is true or false, not "%s"' % value)
 
 
+_program_hashes = {}
+
+
+def _program_hash(path):
+    """The SHA-1 of the program's bytes, read again only when the file is another or has
+    changed (its size, times or inode), so a build hashes it once."""
+    status = os.stat(path)
+    key = (path, status.st_dev, status.st_ino, status.st_size, status.st_mtime_ns,
+           status.st_ctime_ns)
+    if key not in _program_hashes:
+        digest = hashlib.sha1()
+        with open(path, "rb") as f:
+            for piece in iter(lambda: f.read(1 << 20), b""):
+                digest.update(piece)
+        _program_hashes[key] = digest.hexdigest()
+    return _program_hashes[key]
+
+
 class Program:
     """The program's real path (it looks for its definition files beside its real file,
-    so a link on PATH is followed) and its size, which goes into every picture's name so
-    that another version of the program draws afresh."""
+    so a link on PATH is followed) and the hash of its bytes, which goes into every
+    picture's name so that another program, even one of the same size, draws afresh."""
 
     def __init__(self, path):
         self.path = os.path.realpath(path)
         self.dir = os.path.dirname(self.path)
-        self.size = os.path.getsize(self.path)
+        self.hash = _program_hash(self.path)
 
 
 def find_program():
@@ -62,7 +101,10 @@ def find_program():
     path = os.environ.get("TXT2PCX") or shutil.which("txt2pcx")
     if not path or not os.path.isfile(path):
         return None
-    return Program(path)
+    try:
+        return Program(path)
+    except OSError:
+        return None
 
 
 def with_default_extension(name):
@@ -70,18 +112,42 @@ def with_default_extension(name):
     return name if "." in name else name + ".def"
 
 
-def definition_path(program, name, resolve_path):
+def _inside(path, folder):
+    return path == folder or path.startswith(folder.rstrip(os.sep) + os.sep)
+
+
+def definition_path(program, name, tree, resolve_path=None):
     """The definition file the program is to load: its own beside it by default, a bare
     name beside it too, a path (with a '/') as resolve_path makes it (by default,
-    relative to the working directory)."""
+    relative to the working directory), which must lead, links followed, to a file
+    inside the folder tree. Raises Refused with DEFINITION_REFUSED for anything else,
+    before any file is read: no absolute path, no way out of the tree, no device, FIFO
+    or folder, nothing larger than MAX_DEFINITION_BYTES."""
     if name is None:
         base = os.path.basename(program.path)
         stem = base.rsplit(".", 1)[0] if "." in base else base
-        return os.path.join(program.dir, stem + ".def")
-    name = with_default_extension(name)
-    if "/" not in name:
-        return os.path.join(program.dir, name)
-    path = resolve_path(name) if resolve_path else os.path.abspath(name)
+        path = os.path.join(program.dir, stem + ".def")
+    else:
+        if name == "" or "\0" in name:
+            raise Refused(DEFINITION_REFUSED)
+        name = with_default_extension(name)
+        if "/" not in name:
+            if name in (".", ".."):
+                raise Refused(DEFINITION_REFUSED)
+            path = os.path.join(program.dir, name)
+        else:
+            if resolve_path is None and os.path.isabs(name):
+                raise Refused(DEFINITION_REFUSED)
+            path = resolve_path(name) if resolve_path else os.path.abspath(name)
+            path = os.path.realpath(path)
+            if not _inside(path, os.path.realpath(tree)):
+                raise Refused(DEFINITION_REFUSED)
+    try:
+        status = os.stat(path)
+    except (OSError, ValueError):
+        raise Refused(DEFINITION_REFUSED) from None
+    if not stat.S_ISREG(status.st_mode) or status.st_size > MAX_DEFINITION_BYTES:
+        raise Refused(DEFINITION_REFUSED)
     # The program would add ".def" again to a path that has lost its '.' on the way
     # ("../x" as "/doc/x"): "/doc/./x" names the same file.
     return path if "." in path else os.path.join(os.path.dirname(path), ".", os.path.basename(path))
@@ -91,17 +157,42 @@ _definition_hashes = {}
 
 
 def _definition_hash(path):
-    """The SHA-1 of the file's bytes, or None when it cannot be read; read again only
-    when the file has changed."""
+    """The SHA-1 of the file's bytes (at most MAX_DEFINITION_BYTES of them); read again
+    only when the file has changed. Raises Refused when it cannot be read."""
     try:
         status = os.stat(path)
         key = (path, status.st_mtime_ns, status.st_size, status.st_ino)
         if key not in _definition_hashes:
             with open(path, "rb") as f:
-                _definition_hashes[key] = hashlib.sha1(f.read()).hexdigest()
+                data = f.read(MAX_DEFINITION_BYTES + 1)
+            if len(data) > MAX_DEFINITION_BYTES:
+                raise Refused(DEFINITION_REFUSED)
+            _definition_hashes[key] = hashlib.sha1(data).hexdigest()
         return _definition_hashes[key]
     except OSError:
-        return None
+        raise Refused(DEFINITION_REFUSED) from None
+
+
+def _limit(variable, default):
+    try:
+        value = int(os.environ.get(variable, ""))
+    except ValueError:
+        return default
+    return value if value > 0 else default
+
+
+def check_size(text, limits=(None, None)):
+    """Refuses a diagram of more lines or longer lines than the limits (lines,
+    characters a line; None takes the environment's or the default)."""
+    lines = text.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    max_lines = limits[0] or _limit("TXT2PCX_MAX_LINES", MAX_LINES)
+    max_columns = limits[1] or _limit("TXT2PCX_MAX_COLUMNS", MAX_COLUMNS)
+    columns = max((len(line) for line in lines), default=0)
+    if len(lines) > max_lines or columns > max_columns:
+        raise Refused("the diagram has %d lines of up to %d characters, more than the limit of "
+                      "%d lines of %d" % (len(lines), columns, max_lines, max_columns))
 
 
 def look_options(paper=None, ink=None, scheme=None, title=None):
@@ -135,32 +226,43 @@ def picture_name(program, definition_hash, invert, text, look=()):
     """What makes the picture, hashed; the format is the name's extension. The same
     key as the pandoc filter's, so the names agree (tests/e2e/test_integration_names.py).
     The look's options join the key only where there are any."""
-    key = "\0".join(["txt2pcx picture 1", str(program.size), definition_hash,
+    key = "\0".join(["txt2pcx picture 2", program.hash, definition_hash,
                      "true" if invert else "false", text] + (["look"] + list(look) if look else []))
     return hashlib.sha1(key.encode("utf-8")).hexdigest()
 
 
-def _error_line(done):
-    """The program's error line is the last line it prints."""
+def _error_line(done, text_file):
+    """The program's error line is the last line it prints; the hint it gives after it on
+    standard error ("txt2pcx: file: what went wrong") follows in brackets, without the
+    name of the text, which is a temporary file here."""
     lines = [line for line in done.stdout.decode("utf-8", "replace").splitlines() if line.strip()]
-    return lines[-1] if lines else "no picture written (exit status %d)" % done.returncode
+    hints = []
+    for line in done.stderr.decode("utf-8", "replace").splitlines():
+        if not line.startswith("txt2pcx: ") or line.startswith("txt2pcx: %s: warning: " % text_file):
+            continue
+        line = line[len("txt2pcx: "):]
+        hints.append(line[len(text_file) + 2:] if line.startswith(text_file + ": ") else line)
+    if not lines:
+        return "; ".join(hints) or "no picture written (exit status %d)" % done.returncode
+    return lines[-1] + ("" if not hints else " (%s)" % "; ".join(hints))
 
 
 def _run(program, text, definition, invert, folder, stem, format, look=()):
     """Draws text into a new file of folder and returns its path. The text and the
-    picture have unique names until the picture is complete."""
+    picture have unique names until the picture is complete; neither is left behind
+    when the drawing fails."""
     descriptor, text_file = tempfile.mkstemp(prefix=stem + "-", suffix=".txt", dir=folder)
-    with os.fdopen(descriptor, "wb") as f:
-        f.write(text.encode("utf-8"))
     part = "%s-%s.%s" % (text_file[:-len(".txt")], secrets.token_hex(4), format)
     try:
+        with os.fdopen(descriptor, "wb") as f:
+            f.write(text.encode("utf-8"))
         parameters = ([program.path, text_file, part, definition] + (["/i"] if invert else [])
                       + _options_for(look, format))
         done = subprocess.run(parameters, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT)
+                              stderr=subprocess.PIPE)
         reason = None
         if done.returncode != 0 or not os.path.isfile(part):
-            reason = _error_line(done)
+            reason = _error_line(done, text_file)
         elif format == "svg":
             with open(part, "rb") as f:
                 if f.read(1) != b"<":
@@ -176,12 +278,14 @@ def _run(program, text, definition, invert, folder, stem, format, look=()):
         os.remove(text_file)
 
 
-def draw(text, folder, definition=None, invert=False, format="png", resolve_path=None, look=()):
+def draw(text, folder, definition=None, invert=False, format="png", resolve_path=None,
+         tree=None, limits=(None, None), look=()):
     """The path of the picture of text in folder, drawn unless it is there already;
     look is the long options of look_options.
     Raises Refused with the reason when it cannot be drawn. The text is given to the
-    program in UTF-8 as written, with a line end after its last line. Only files of
-    folder are written, whatever the text and the options say."""
+    program in UTF-8 as written, with a line end after its last line. A definition file
+    by path must lie inside tree (by default the working directory). Only files of
+    folder are written, whatever the text and the options say. limits: see check_size."""
     program = find_program()
     if program is None:
         raise Refused("the txt2pcx program is not on PATH (or named by $TXT2PCX)")
@@ -189,14 +293,11 @@ def draw(text, folder, definition=None, invert=False, format="png", resolve_path
         raise Refused('format= is png or svg, not "%s"' % format)
     if not text.endswith("\n"):
         text += "\n"
-    definition = definition_path(program, definition, resolve_path)
+    check_size(text, limits)
+    definition = definition_path(program, definition, tree or os.getcwd(), resolve_path)
     definition_hash = _definition_hash(definition)
     try:
         os.makedirs(folder, exist_ok=True)
-        if definition_hash is None:
-            # The program's own line says why the file does not load.
-            os.remove(_run(program, text, definition, invert, folder, "unnamed", format, look))
-            raise Refused("cannot read the definition file " + definition)
         name = picture_name(program, definition_hash, invert, text, look)
         picture = os.path.join(folder, name + "." + format)
         if not os.path.isfile(picture):

@@ -11,7 +11,8 @@ picture by the txt2pcx program (on PATH, or $TXT2PCX).
        +--+
 
 :deffile: a shipped definition file's name (beside the program), or a path with a '/'
-(relative to the document; a leading '/' is the source folder, as for images);
+(relative to the document; a leading '/' is the source folder, as for images) to a
+regular file of at most 4 MB inside the source folder;
 :invert: draws white on black; :format: png or svg; :alt: the text alternative
 (default: the diagram's first line), which is the picture's title too when given;
 :paper:, :ink: and :scheme: the program's --paper=, --ink= and --scheme= (the settings
@@ -20,7 +21,8 @@ For diagrams that follow a site's dark mode: ``:scheme: auto`` (SVG; the LaTeX P
 the plain colours). The pictures are kept in the folder
 ``txt2pcx_image_dir`` (default: ``txt2pcx-images`` in the doctree folder), named by a hash
 of what makes them, so an unchanged diagram is not drawn again. A diagram the program
-refuses stays a literal block, with a warning.
+refuses, one of more lines or longer lines than ``txt2pcx_max_lines`` and
+``txt2pcx_max_columns`` (default: 500 each), and every other failure stay a literal block, with a warning; the build goes on.
 """
 import os
 import sys
@@ -68,15 +70,19 @@ class Txt2pcxDirective(SphinxDirective):
         resolve_path = lambda path: self.env.relfn2path(path)[1]  # noqa: E731
         definition = self.options.get("deffile")
         picture = txt2pcx_diagram.draw(text, self.picture_folder(), definition,
-                                       "invert" in self.options, format, resolve_path, self.look())
+                                       "invert" in self.options, format, resolve_path,
+                                       tree=self.env.srcdir,
+                                       limits=(self.config.txt2pcx_max_lines,
+                                               self.config.txt2pcx_max_columns),
+                                       look=self.look())
         # The document is read again when its picture goes, its definition file changes or
-        # another program is installed (whose size names other pictures).
+        # another program is installed (whose bytes name other pictures).
         program = txt2pcx_diagram.find_program()
         self.env.note_dependency(os.path.abspath(picture))
         if program is not None:
             self.env.note_dependency(program.path)
-            self.env.note_dependency(
-                txt2pcx_diagram.definition_path(program, definition, resolve_path))
+            self.env.note_dependency(txt2pcx_diagram.definition_path(
+                program, definition, self.env.srcdir, resolve_path))
         return picture
 
     def run(self):
@@ -89,13 +95,15 @@ class Txt2pcxDirective(SphinxDirective):
                 # Both forms under one name: each builder takes the one it shows best
                 # (HTML the SVG, LaTeX the PNG).
                 picture = self.draw(text, "svg")[:-len("svg")] + "*"
-        except txt2pcx_diagram.Refused as refusal:
+        except Exception as refusal:  # every failure is a warning, and the build goes on
+            if not isinstance(refusal, txt2pcx_diagram.Refused):
+                refusal = "%s: %s" % (type(refusal).__name__, refusal)
             logger.warning(txt2pcx_diagram.warning_text(text, refusal),
                            location=(self.env.docname, self.lineno))
             block = nodes.literal_block(text, text)
             block["language"] = "text"
             return [block]
-        alt = self.options.get("alt", txt2pcx_diagram.first_line(text))
+        alt = self.options.get("alt", txt2pcx_diagram.default_alt(text))
         # A leading '/' makes the path relative to the source folder.
         uri = "/" + os.path.relpath(picture, self.env.srcdir)
         return [nodes.image(uri=uri, alt=alt)]
@@ -104,6 +112,10 @@ class Txt2pcxDirective(SphinxDirective):
 def setup(app):
     app.add_directive("txt2pcx", Txt2pcxDirective)
     app.add_config_value("txt2pcx_image_dir", "", "env")
+    # The largest diagram drawn; None takes $TXT2PCX_MAX_LINES and $TXT2PCX_MAX_COLUMNS,
+    # else 500 each.
+    app.add_config_value("txt2pcx_max_lines", None, "env")
+    app.add_config_value("txt2pcx_max_columns", None, "env")
     for setting in ("txt2pcx_paper", "txt2pcx_ink", "txt2pcx_scheme"):
         app.add_config_value(setting, "", "env")
     return {"version": "1", "parallel_read_safe": True, "parallel_write_safe": True}

@@ -124,7 +124,7 @@ def fill_a_small_disk(test, extension):
     font = DEFINITION_FILES[0]
     picture = "o" + extension
     done = run_on_a_small_disk(test, test.work, TXT2PCX, ["t.txt", "small/" + picture, font], picture)
-    size_report = report(300, 300, 16, 16, 4832, 4832)
+    size_report = report(300, 300, 8, 16, 2432, 4832)
     test.assertEqual((done.returncode, done.stdout, done.stderr),
                      (101, size_report + b"Filename: 'small/%s'. Disk write error.\r\n" % picture.encode(), b""))
     test.assertEqual(test.run_here("whole" + extension, font=font), (0, size_report, b""))

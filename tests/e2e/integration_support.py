@@ -20,10 +20,11 @@ PROGRAM_DIR = os.path.dirname(os.path.realpath(TXT2PCX))
 class Diagram:
     """A diagram of a test document and the options it is drawn with."""
 
-    def __init__(self, text, definition=None, invert=False, alt=None, format=None, paper=None, ink=None,
-                 scheme=None):
+    def __init__(self, text, definition=None, invert=False, alt=None, format=None, words=None, paper=None,
+                 ink=None, scheme=None):
         self.text, self.definition, self.invert, self.alt = text, definition, invert, alt
         self.format = format
+        self.words = words  # the text alternative without alt=
         self.look = {"paper": paper, "ink": ink, "scheme": scheme}
 
     @property
@@ -53,15 +54,23 @@ class Diagram:
 # The default definition file (as PNG, which HTML takes as SVG by default), square with
 # invert, and a UTF-8 box (LF line ends, as every document tool hands its blocks on).
 DIAGRAMS = [
-    Diagram("+-------+     +------+\n| start |---->| stop |\n+-------+     +------+",
-            format="png"),
+    Diagram("+-------+     +------+\n| start |---->| stop |\n+-------+     +--+---+\n"
+            "                 v\n              ┌──┴──┐\n              │ día │\n              └─────┘",
+            format="png", words="start stop día"),
     Diagram(" /\\\n/  \\\n\\  /\n \\/  -+-", definition="square", invert=True,
             alt="A diamond, white on black"),
     Diagram("┌──────┬───┐\n│ Grüß │ Θ │\n└──────┴───┘", alt="A UTF-8 box"),
 ]
-# A line far wider than the program draws: it ends with "Range check error".
-TOO_WIDE = Diagram("too wide:\n" + "-" * 5000)
-TOO_WIDE_LINE = "Internal error: Range check error."
+# A line far wider than the program draws: it ends with "Range check error", and the
+# warning carries the program's hint (how many columns fit depends on the cells). The
+# tools run with their size limit raised past it (see environment), so that the
+# program's own refusal is what is tested.
+TOO_WIDE = Diagram("too wide:\n" + "-" * 9000)
+TOO_WIDE_LINE = "Internal error: Range check error. (line 2 is 9000 columns wide; at most "
+WIDE_ENOUGH = {"TXT2PCX_MAX_COLUMNS": "10000"}
+# The one warning of a definition file that a document may not name.
+DEFINITION_REFUSED = ("def= names no definition file this document may use (a shipped file's "
+                      "name, or a regular file of at most 4 MB inside the document's folder)")
 # An SVG picture: drawn where the program writes SVG, a refused block where it does not.
 SVG = Diagram("+--+\n|ok|\n+--+", invert=True, format="svg")
 NO_SVG_LINE = "this txt2pcx does not write SVG"
@@ -142,9 +151,9 @@ def file_times(folder):
 
 
 def environment(**changes):
-    """The environment the tools run in: the program named by TXT2PCX, and changes
-    (None removes a variable)."""
-    env = dict(os.environ, TXT2PCX=TXT2PCX, LC_ALL="C.UTF-8")
+    """The environment the tools run in: the program named by TXT2PCX, the size limit
+    past TOO_WIDE, and changes (None removes a variable)."""
+    env = dict(os.environ, TXT2PCX=TXT2PCX, LC_ALL="C.UTF-8", **WIDE_ENOUGH)
     for key, value in changes.items():
         if value is None:
             env.pop(key, None)

@@ -16,7 +16,7 @@ DEMO_FONT = (b"; demo font\r\n% 2 1\r\n#45 -1 1 0 0  1 1 1\r\n#124 0 0 -1 1\r\n2
              b"'   '\r\n'   '\r\n> 0\r\n'***'\r\n> 1 -4 0\r\n' * '\r\n'*'\r\n> 2 0\r\n")
 
 # The definition files that ship with the program.
-DEFINITION_FILES = [os.path.join(SOURCE_DIR, "txt2pcx", name) for name in ("txt2pcx.def", "square.def", "term.def")]
+DEFINITION_FILES = [os.path.join(SOURCE_DIR, "txt2pcx", name) for name in ("txt2pcx.def", "square.def", "term.def", "screen.def")]
 
 
 def as_nobody():

@@ -5,7 +5,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from command_line_cases import check_parameter_row, font_of_width, parameter_rows, short_command_lines  # noqa: E402
+from command_line_cases import (check_help, check_parameter_row, check_unix_tool_row, font_of_width,  # noqa: E402
+                                parameter_rows, short_command_lines, unix_tool_files, unix_tool_rows)
 from support import DEMO_FONT, install_program, read, remove_all_but, report, run, scratch, write  # noqa: E402
 
 
@@ -27,7 +28,11 @@ class CommandLine(unittest.TestCase):
     def test_syntax_lines_and_version(self):
         for parameters, status, out in short_command_lines():
             with self.subTest(parameters=parameters):
-                self.assertEqual(self.run_here(*parameters), (status, out, b""))
+                result = self.run_here(*parameters)
+                if out is None:
+                    check_help(self, result[1])
+                    out = result[1]
+                self.assertEqual(result, (status, out, b""))
         renamed = install_program(self.bin, name="Draw.it")
         self.assertEqual(run(renamed, cwd=self.work)[1],
                          b"Syntax:\r\n  DRAW infile.txt pcxfile.pcx [deffile.def] [/i]\r\n")
@@ -61,12 +66,17 @@ class CommandLine(unittest.TestCase):
                          (2, b"Filename: 'missing.txt'. File not found.\r\n", b""))
         self.assertEqual(self.run_here("nodir/plan", "out"),
                          (3, b"Filename: 'nodir/plan.txt'. Path not found.\r\n", b""))
+        # A definition file that is not there: the hint gives every place looked in.
         self.assertEqual(self.run_here("plan", "out", "absent"),
-                         (2, b"Filename: 'absent.def'. File not found.\r\n", b""))
+                         (2, b"Filename: 'absent.def'. File not found.\r\n",
+                          b"txt2pcx: absent.def: neither %s/absent.def (beside the program) nor %s/absent.def exists\n"
+                          % (self.bin.encode(), self.work.encode())))
         self.assertFalse(os.path.exists(os.path.join(self.work, "out.pcx")))
         lonely = install_program(os.path.join(self.bin, "lonely"))
         self.assertEqual(run(lonely, "plan", "out", cwd=self.work),
-                         (2, b"Filename: '%s.def'. File not found.\r\n" % lonely.encode(), b""))
+                         (2, b"Filename: '%s.def'. File not found.\r\n" % lonely.encode(),
+                          b"txt2pcx: %s.def: the definition file that comes with the program is missing: %s.def\n"
+                          % (lonely.encode(), lonely.encode())))
 
     def test_apostrophe_and_unknown_codes_in_the_error_line(self):
         self.assertEqual(self.run_here("it's", "out"),
@@ -76,10 +86,90 @@ class CommandLine(unittest.TestCase):
                          (99, b"Filename: 'loop.txt'. Unknown error.\r\n", b""))
         os.makedirs(os.path.join(self.work, "folder.txt"))
         self.assertEqual(self.run_here("folder.txt", "out"),  # a directory is not a text file
-                         (5, b"Filename: 'folder.txt'. File access denied.\r\n", b""))
+                         (5, b"Filename: 'folder.txt'. File access denied.\r\n",
+                          b"txt2pcx: folder.txt: is a folder\n"))
+
+
+class UnixTool(unittest.TestCase):
+    """Standard input and output, statuses, picture names, where definition files are
+    found, and the hints, as a table of command lines; then what only POSIX has."""
+
+    def setUp(self):
+        root = scratch(self)
+        self.bin = os.path.join(root, "bin")
+        self.work = os.path.join(root, "work")
+        os.makedirs(self.work)
+        self.program = install_program(self.bin, definition=font_of_width(2))
+        write(os.path.join(self.bin, "other.def"), font_of_width(3))
+        write(os.path.join(self.work, "plan.txt"), b"ab\r\n")
+        unix_tool_files(self.work)
+
+    def run_here(self, parameters, stdin=None, cwd=None):
+        done = subprocess.run([self.program, *parameters], cwd=cwd or self.work, input=stdin or b"",
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        return done.returncode, done.stdout, done.stderr
+
+    def places(self, folder, name):
+        return os.path.join(self.bin if folder == "bin" else self.work, name).encode()
+
+    def test_command_lines(self):
+        for row in unix_tool_rows(self.places):
+            with self.subTest(parameters=row[0]):
+                check_unix_tool_row(self, self.run_here, self.work, row)
+
+    def test_names_that_are_no_regular_files_are_taken_as_given(self):
+        reference = self.picture_of("ref.pcx")
+        report_lines = report(2, 1, 2, 1, 4, 1)
+        # /dev/stdin, /dev/fd/0 and a FIFO get no ".txt"; /dev/stdout is standard output.
+        for text in ["/dev/stdin", "/dev/fd/0"]:
+            with self.subTest(text=text):
+                self.assertEqual(self.run_here([text, "out"], b"ab\r\n"), (0, report_lines, b""))
+                self.assertEqual(read(os.path.join(self.work, "out.pcx")), reference)
+        with open(os.path.join(self.work, "plan.txt"), "rb") as text:  # /dev/stdin is that file
+            done = subprocess.run([self.program, "/dev/stdin", "out"], cwd=self.work, stdin=text,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, report_lines, b""))
+        self.assertEqual(self.run_here(["plan", "/dev/stdout"]), (0, reference, report_lines))
+        self.assertEqual(self.run_here(["plan", "/dev/null"]), (0, report_lines, b""))
+        fifo = os.path.join(self.work, "fifo")
+        os.mkfifo(fifo)
+        feeder = subprocess.Popen(["sh", "-c", "printf 'ab\\r\\n' > fifo"], cwd=self.work)
+        self.assertEqual(self.run_here(["fifo", "fifo.pcx"]), (0, report_lines, b""))
+        feeder.wait()
+        self.assertEqual(read(os.path.join(self.work, "fifo.pcx")), reference)
+        # A process substitution, as a shell user writes it.
+        done = subprocess.run(["bash", "-c", '"$0" <(printf "ab\\r\\n") -.svg > d.svg', self.program],
+                              cwd=self.work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual((done.returncode, done.stderr), (0, report_lines))
+        self.assertEqual(read(os.path.join(self.work, "d.svg")), self.picture_of("ref.svg"))
+
+    def picture_of(self, name):
+        self.assertEqual(self.run_here(["plan", name])[0], 0)
+        return read(os.path.join(self.work, name))
+
+    def test_the_pipeline_of_the_manual(self):
+        done = subprocess.run(["sh", "-c", 'printf "+--+\\n|ok|\\n+--+\\n" | "$0" - -.svg > d.svg', self.program],
+                              cwd=self.work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual((done.returncode, done.stdout), (0, b""))
+        self.assertEqual(done.stderr, report(4, 3, 2, 1, 8, 3))
+        write(os.path.join(self.work, "ok.txt"), b"+--+\n|ok|\n+--+\n")
+        self.assertEqual(self.run_here(["ok", "ok.svg"])[0], 0)
+        self.assertEqual(read(os.path.join(self.work, "d.svg")), read(os.path.join(self.work, "ok.svg")))
+
+    def test_standard_output_that_is_an_input(self):
+        # Appending the picture to the text it is drawn from is refused, as a picture named
+        # like the text is.
+        with open(os.path.join(self.work, "plan.txt"), "ab") as text:
+            done = subprocess.run([self.program, "plan", "-"], cwd=self.work, stdout=text, stderr=subprocess.PIPE)
+        self.assertEqual(done.returncode, 5)
+        self.assertEqual(done.stderr, report(2, 1, 2, 1, 4, 1) + b"Filename: '-'. File access denied.\r\n"
+                         b"txt2pcx: -: standard output is the text file plan.txt\n")
+        self.assertEqual(read(os.path.join(self.work, "plan.txt")), b"ab\r\n")
 
 
 class SizeReport(unittest.TestCase):
+    line_end = b"\n"  # of the lines on standard error
+
     def setUp(self):
         self.work = scratch(self)
 
@@ -109,21 +199,31 @@ class SizeReport(unittest.TestCase):
                                          % self.font_name.encode()))
 
     def test_refusals(self):
+        # The error line as it always was; after it, on standard error, the hint.
+        range_error = b"Internal error: Range check error.\r\n"
         rows = [
-            (DEMO_FONT, b"", 201, b"Internal error: Range check error.\r\n"),
-            (DEMO_FONT, b"\r\n\r\n", 201, b"Internal error: Range check error.\r\n"),
-            (b"% 1 1 '*' > 0", b"x" * 65536, 201, b"Internal error: Range check error.\r\n"),
-            (b"% 1 1 '*' > 0", b"x" * 65535, 0, None),
-            (b"#65 0 0 0 x", b"A", 106, None),
-            (b"#65 0 0 0 99", b"A", 201, b"Internal error: Range check error.\r\n"),
-            (b"#65 0 0 0 0 65536", b"A", 201, b"Internal error: Range check error.\r\n"),
+            (DEMO_FONT, b"", 201, range_error, b"t.txt: the text is empty"),
+            (DEMO_FONT, b"\r\n\r\n", 201, range_error, b"t.txt: the text is empty"),
+            (b"% 1 1 '*' > 0", b"x" * 65536, 201, range_error,
+             b"t.txt: line 1 is 65536 columns wide; at most 65535 fit with this definition file"),
+            (b"% 1 1 '*' > 0", b"ab\r\n" + b"x" * 65536 + b"\r\n" + b"y" * 65536, 201, range_error,
+             b"t.txt: line 2 is 65536 columns wide; at most 65535 fit with this definition file"),
+            (DEMO_FONT, b"-" * 10923, 201, range_error,  # 3 dots x (2 x 10922 + 3 cells) > 65535
+             b"t.txt: line 1 is 10923 columns wide; at most 10922 fit with this definition file"),
+            (b"% 1 1 '*' > 0", b"x\r\n" * 65536, 201, range_error,
+             b"t.txt: the text has 65536 lines; at most 65535 fit with this definition file"),
+            (b"% 1 1 '*' > 0", b"x" * 65535, 0, None, None),
+            (b"#65 0 0 0 x", b"A", 106, None, None),
+            (b"#65 0 0 0 99", b"A", 201, range_error, None),
+            (b"#65 0 0 0 0 16777216", b"A", 201, range_error, None),
         ]
-        for font, text, status, line in rows:
+        for font, text, status, line, hint in rows:
             with self.subTest(font=font, length=len(text)):
                 if os.path.exists(os.path.join(self.work, "o.pcx")):  # left by a row that renders
                     os.remove(os.path.join(self.work, "o.pcx"))
                 got_status, out, err = self.render(font, text)
-                self.assertEqual((got_status, err), (status, b""))
+                self.assertEqual((got_status, err), (status, b"" if hint is None else b"txt2pcx: " + hint
+                                                     + self.line_end))
                 if line is not None:
                     self.assertEqual(out, line)
                     self.assertFalse(os.path.exists(os.path.join(self.work, "o.pcx")))

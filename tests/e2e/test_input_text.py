@@ -10,7 +10,7 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import DEFINITION_FILES, TXT2PCX, read, run, scratch, write  # noqa: E402
-from text_forms import EXAMPLES, crlf, equivalence_table  # noqa: E402
+from text_forms import EXAMPLES, SMALL_TEXTS, crlf, equivalence_table  # noqa: E402
 
 DEFAULT = DEFINITION_FILES[0]
 
@@ -121,6 +121,67 @@ class InputText(unittest.TestCase):
                 self.assertIn(b"\r\n", original)
                 lf_ended = write(os.path.join(self.folder, "lf.def"), original.replace(b"\r\n", b"\n"))
                 self.assertEqual(self.render(text, lf_ended), self.render(text, definition))
+
+
+class StrayBytesAndWarnings(unittest.TestCase):
+    """A UTF-8 text with a few stray bytes stays UTF-8 (its characters of two to four bytes
+    outnumber the stray bytes at least 10 to 1) and each stray byte draws as ?; characters
+    drawn as ? are counted. Both are warnings on standard error; a code page 437 text
+    never gets one."""
+
+    def setUp(self):
+        self.folder = scratch(self)
+
+    def run_on(self, text, name="t"):
+        source = write(os.path.join(self.folder, name + ".txt"), text)
+        status, out, err = run(TXT2PCX, name, name, DEFAULT, cwd=self.folder)
+        self.assertEqual(status, 0, out)
+        return out, err, read(source[:-len(".txt")] + ".pcx")
+
+    def test_a_few_stray_bytes_keep_a_text_utf8(self):
+        ten = "┌──┐\n│".encode() + b"\xe9 " + "│\n└──┘\n".encode()  # 10 characters, a Latin-1 é
+        out, err, picture = self.run_on(ten)
+        self.assertEqual(err, b"txt2pcx: t.txt: warning: 1 byte is not UTF-8 and is drawn as ?; the first (0xE9) "
+                              b"is in line 2, column 2\n")
+        self.assertEqual((out, picture), self.run_on("┌──┐\n│? │\n└──┘\n".encode(), "q")[::2])
+        # Two stray bytes (a character cut short) and one more: 3 to 11 is too few.
+        nine = ten.replace("└──┘".encode(), "└─┘".encode()) + b"\xe2\x94x\n"
+        out, err, _ = self.run_on(nine)
+        self.assertEqual((out.split(b"\r\n")[0], err), (b"Ascii file size:        12         4     chars", b""))
+        # Enough characters around them: UTF-8, and each stray byte is a ?.
+        many = nine + "┌──────────────────────┐\n".encode()
+        out, err, picture = self.run_on(many)
+        self.assertEqual(err, b"txt2pcx: t.txt: warning: 3 bytes are not UTF-8 and are drawn as ?; the first (0xE9) "
+                              b"is in line 2, column 2\n")
+        expected = many.replace(b"\xe9", b"?").replace(b"\xe2\x94x", b"??x")
+        self.assertEqual((out, picture), self.run_on(expected, "q")[::2])
+        # Stray bytes first, in a file whose rest holds just enough characters: 20 to 2.
+        first = b"\xe9\xe9\n" + "┌────┐\n".encode() * 3 + "│ab│\n".encode()
+        out, err, picture = self.run_on(first)
+        self.assertEqual(err, b"txt2pcx: t.txt: warning: 2 bytes are not UTF-8 and are drawn as ?; the first (0xE9) "
+                              b"is in line 1, column 1\n")
+        self.assertEqual((out, picture), self.run_on(b"??\n" + first[3:], "q")[::2])
+
+    def test_characters_drawn_as_question_marks_are_counted(self):
+        out, err, picture = self.run_on("5 €\n€ 中\n".encode())
+        self.assertEqual(err, b"txt2pcx: t.txt: warning: 3 characters have no drawing and are drawn as ?; the first "
+                              b"(U+20AC) is in line 1, column 3\n")
+        self.assertEqual((out, picture), self.run_on(b"5 ?\n? ??\n", "q")[::2])
+
+    def test_code_page_437_texts_stay_code_page_437_without_a_word(self):
+        # Every example (the golden pictures' among them) and the small texts, with CR LF
+        # and with LF: read byte by byte, so as wide as their longest line in bytes.
+        texts = {name: read(os.path.join(EXAMPLES, name)) for name in os.listdir(EXAMPLES) if name.endswith(".txt")}
+        texts.update(SMALL_TEXTS)
+        self.assertIn("boxes.txt", texts)
+        for name, text in sorted(texts.items()):
+            for form, bytes_ in [("CR LF", text), ("LF", text.replace(b"\r\n", b"\n"))]:
+                with self.subTest(text=name, form=form):
+                    if b"\t" in text or b"\x1a" in text:
+                        continue  # tabs count differently with LF; a 26 ends the text
+                    out, err, _ = self.run_on(bytes_)
+                    widest = max(len(line) for line in text.split(b"\r\n"))
+                    self.assertEqual((out.split(b"\r\n")[0][16:26], err), (b"%10d" % widest, b""))
 
 
 if __name__ == "__main__":

@@ -40,7 +40,7 @@ class Installed(unittest.TestCase):
         self.assertEqual(os.readlink(self.path("bin/txt2pcx")), "../lib/txt2pcx/txt2pcx")
         self.assertEqual(sorted(os.listdir(self.path("lib/txt2pcx"))),
                          sorted(["txt2pcx"] + source_names("txt2pcx/*.def")))
-        for program in ["lib/txt2pcx/txt2pcx", "bin/glyphfont", "bin/txt2pcx-mkdef"]:
+        for program in ["lib/txt2pcx/txt2pcx", "bin/glyphfont", "bin/txt2pcx-mkdef", "bin/txt2pcx-explain"]:
             with self.subTest(program=program):
                 self.assertTrue(os.access(self.path(program), os.X_OK))
         for data in ["share/txt2pcx/dos/GLYPHFON.COM", "share/doc/txt2pcx/copyright",
@@ -106,9 +106,10 @@ class Installed(unittest.TestCase):
         out = os.path.join(self.root, "generated")
         os.makedirs(out)
         fonts = "/usr/share/consolefonts/"
-        commands = {"txt2pcx.def": ["--scale", "2", fonts + "Uni2-VGA8.psf.gz"],
+        commands = {"txt2pcx.def": ["--corners", "square", fonts + "Uni2-Terminus16.psf.gz"],
                     "square.def": ["--corners", "square", "--scale", "2", fonts + "Uni2-VGA8.psf.gz"],
-                    "term.def": [fonts + "Uni2-Terminus16.psf.gz"]}
+                    "term.def": [fonts + "Uni2-Terminus16.psf.gz"],
+                    "screen.def": ["--scale", "2", fonts + "Uni2-VGA8.psf.gz"]}
         self.assertEqual(sorted(commands), sorted(source_names("txt2pcx/*.def")))
         for name, arguments in commands.items():
             with self.subTest(name=name):
@@ -116,6 +117,15 @@ class Installed(unittest.TestCase):
                                       capture_output=True, stdin=subprocess.DEVNULL, cwd=out)
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertEqual(read(os.path.join(out, name)), read(self.path("lib/txt2pcx/" + name)))
+        # txt2pcx-explain, started from elsewhere, finds the table of stand-ins beside it.
+        text = os.path.join(out, "plan.txt")
+        with open(text, "wb") as f:
+            f.write("╭─A€\n".encode())
+        done = subprocess.run([self.path("bin/txt2pcx-explain"), text, self.path("lib/txt2pcx/txt2pcx.def")],
+                              capture_output=True, stdin=subprocess.DEVNULL, cwd="/")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(done.stdout.decode().split("\n")[0],
+                         "UTF-8, 4 distinct characters: 2 own glyph, 1 stand-in, 1 ?, 0 blank, 0 no column")
         # No byte-code cache is left in the installed tree (a package could not remove it).
         self.assertEqual(glob.glob(self.path("share/txt2pcx/**/__pycache__"), recursive=True), [])
 

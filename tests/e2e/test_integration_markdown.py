@@ -9,7 +9,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from integration_support import (DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, SVG, TOO_WIDE,  # noqa: E402
+from integration_support import (DEFINITION_REFUSED, DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, SVG, TOO_WIDE,  # noqa: E402
                                  TOO_WIDE_LINE, PageReader, PictureChecks, data_uri_bytes,
                                  environment, file_times, program_on_path,
                                  program_writes_svg)
@@ -61,7 +61,7 @@ class MarkdownFenceTest(unittest.TestCase, PictureChecks):
                          ["data:image/png" if d.html_format == "png" else "data:image/svg+xml"
                           for d in DIAGRAMS])
         self.assertEqual([image["alt"] for image in page.images],
-                         [DIAGRAMS[0].first_line, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
+                         [DIAGRAMS[0].words, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
         self.assertEqual(page.code_blocks, [TOO_WIDE.text])
         self.assertWarned(warnings, os.path.join("guide", "diagrams.md"), TOO_WIDE, TOO_WIDE_LINE)
 
@@ -112,8 +112,8 @@ class HostileOptionsTest(unittest.TestCase, PictureChecks):
                                             "$(touch text) `touch text`", "bad invert"])
         self.assertEqual([image["alt"] for image in page.images], ['a "q" <b>&'])
         self.assertRefused(warnings, "diagrams.md", [
-            ("parent def", "/x'. File not found."), ("quote in def", "it's.def'. File not found."),
-            ("$(touch text)", "'/i.def'. File not found."),
+            ("parent def", DEFINITION_REFUSED), ("quote in def", DEFINITION_REFUSED),
+            ("$(touch text)", DEFINITION_REFUSED),
             ("bad invert", 'invert= is true or false, not "yes"')])
         written = [path for path in file_times(folder) if not path.startswith(("site/", "docs/"))]
         self.assertEqual(sorted(written)[0], "mkdocs.yml")

@@ -61,9 +61,12 @@ class PictureNamesTest(unittest.TestCase):
         return picture_names(image["src"] for image in page.images)
 
     def markdown_names(self):
+        # A file by path lies inside the pages' source folder, named from the working one.
         folder = os.path.join(self.folder, "markdown")
-        self.local_definition(folder)
-        warnings, page = mkdocs_build(folder, "\n".join(fence(d) for d in NAMED))
+        self.local_definition(os.path.join(folder, "docs"))
+        named = [Diagram(d.text, "docs/" + d.definition if d.definition == "defs/local" else d.definition,
+                         d.invert, d.alt, d.format) for d in NAMED]
+        warnings, page = mkdocs_build(folder, "\n".join(fence(d) for d in named))
         self.assertNotIn("not drawn", warnings)
         self.assertEqual(len(page.images), len(NAMED))
         return os.listdir(os.path.join(folder, "txt2pcx-cache"))

@@ -13,7 +13,7 @@ import xml.etree.ElementTree as ElementTree
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from integration_support import (DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, PROGRAM_DIR,  # noqa: E402
+from integration_support import (DEFINITION_REFUSED, DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, PROGRAM_DIR,  # noqa: E402
                                  SVG, TOO_WIDE, TOO_WIDE_LINE, Diagram, PageReader,
                                  PictureChecks, environment, file_times, program_on_path,
                                  program_writes_svg)
@@ -55,7 +55,7 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
         for diagram, image in zip(DIAGRAMS, page.images):
             self.assertRegex(image["src"], r"^txt2pcx-images/[0-9a-f]{40}\.%s$" % diagram.html_format)
         self.assertEqual([image["alt"] for image in page.images],
-                         [DIAGRAMS[0].first_line, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
+                         [DIAGRAMS[0].words, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
         self.assertEqual(page.code_blocks, [TOO_WIDE.text])
         self.assertWarned(warnings, "doc.md", TOO_WIDE, TOO_WIDE_LINE)
 
@@ -197,10 +197,10 @@ class HostileAttributesTest(unittest.TestCase, PictureChecks):
         self.assertEqual(page.code_blocks, ["parent def", "quote in def", "quote in format",
                                             "$(touch text) `touch text`"])
         self.assertEqual([image["alt"] for image in page.images], ['it\'s "q" <b>&'])
-        self.assertRefused(warnings, "doc.md", [("parent def", "/a/b/../../x'. File not found."),
-                                                ("quote in def", "it's.def'. File not found."),
+        self.assertRefused(warnings, "doc.md", [("parent def", DEFINITION_REFUSED),
+                                                ("quote in def", DEFINITION_REFUSED),
                                                 ("quote in format", 'format= is png or svg'),
-                                                ("$(touch text)", "'/i.def'. File not found.")])
+                                                ("$(touch text)", DEFINITION_REFUSED)])
         written = sorted(file_times(top))
         self.assertEqual(written[:2], ["a/b/doc.html", "a/b/doc.md"])
         self.assertEqual(len(written), 3)

@@ -12,7 +12,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from integration_support import (DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, PROGRAM_DIR,  # noqa: E402
+from integration_support import (DEFINITION_REFUSED, DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, PROGRAM_DIR,  # noqa: E402
                                  SVG, TOO_WIDE, TOO_WIDE_LINE, Diagram, PageReader,
                                  PictureChecks, environment, file_times, program_writes_svg)
 from support import read, scratch, write  # noqa: E402
@@ -76,7 +76,7 @@ class SphinxExtensionTest(unittest.TestCase, PictureChecks):
         self.assertPicturesOf(DIAGRAMS, [read(os.path.join(html, "guide", image["src"]))
                                          for image in page.images], self.folder)
         self.assertEqual([image["alt"] for image in page.images],
-                         [DIAGRAMS[0].first_line, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
+                         [DIAGRAMS[0].words, DIAGRAMS[1].alt, DIAGRAMS[2].alt])
         self.assertEqual([image["src"].rsplit(".", 1)[1] for image in page.images],
                          [diagram.html_format for diagram in DIAGRAMS])
         self.assertEqual(page.code_blocks, [TOO_WIDE.text + "\n"])
@@ -200,8 +200,8 @@ class HostileOptionsTest(unittest.TestCase, PictureChecks):
                                             "$(touch text) `touch text`\n", "bad format\n"])
         self.assertEqual([image["alt"] for image in page.images], ['it\'s "q" <b>&'])
         self.assertRefused(warnings, "diagrams.rst", [
-            ("parent def", "/x'. File not found."), ("quote in def", "it's.def'. File not found."),
-            ("$(touch text)", "/src/i.def'. File not found."),
+            ("parent def", DEFINITION_REFUSED), ("quote in def", DEFINITION_REFUSED),
+            ("$(touch text)", DEFINITION_REFUSED),
             ("bad format", 'format= is png or svg, not "gif"')])
         written = [path for path in file_times(folder) if not path.startswith(("html/", "src/"))]
         pictures = sorted(path for path in written if path.startswith("doctrees/txt2pcx-images/"))

@@ -1,6 +1,6 @@
 """txt2pcx end to end, the picture's look: --paper, --ink, --scheme and --title, given
 anywhere on the command line, in SVG (drawn by rsvg-convert, parsed as XML) and PNG
-(decoded by Pillow); the lines and status that refuse them."""
+(decoded by Pillow); the line on standard error and the status that refuse them."""
 import io
 import os
 import subprocess
@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import DEFINITION_FILES, TXT2PCX, read, run, scratch, write  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
-OPTION_ERROR = 96
+OPTION_REFUSED = 68
 PLAN = b"+----+   +---+\r\n| ab |-->| c |\r\n+----+   +---+\r\n"
 
 
@@ -150,6 +150,8 @@ class CommandLines(unittest.TestCase):
                 os.remove(os.path.join(work, "o.svg"))
         refused = [
             (["plan", "o.svg", "--colour=red"], b"Unknown option --colour."),
+            (["--VERSION"], b"Unknown option --VERSION."),
+            (["--HELP"], b"Unknown option --HELP."),
             (["--paper", "plan", "o.svg"], b"The option --paper needs a value: --paper=..."),
             (["plan", "o.svg", "--paper=#12"],
              b"Not a colour: --paper=#12. A colour is #rgb, #rrggbb, black or white; or none."),
@@ -171,7 +173,7 @@ class CommandLines(unittest.TestCase):
         ]
         for parameters, line in refused:
             with self.subTest(parameters=parameters):
-                self.assertEqual(run(TXT2PCX, *parameters, cwd=work), (OPTION_ERROR, line + b"\r\n", b""))
+                self.assertEqual(run(TXT2PCX, *parameters, cwd=work), (OPTION_REFUSED, b"", b"txt2pcx: " + line + b"\n"))
                 self.assertEqual(sorted(os.listdir(work)), ["plan.txt"])
 
 

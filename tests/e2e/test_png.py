@@ -124,17 +124,18 @@ class Pictures(unittest.TestCase):
         self.both(text, font)
 
     def test_the_file_is_one_bit_greyscale_without_interlace_at_the_resolution_of_the_pcx_file(self):
-        # Cells of 16 by 16 dots, one character per 1/20 inch: 320 dots per inch, which
-        # is 12,598 dots per metre.
+        # Cells of 8 by 16 dots, one character per 1/20 inch: 160 dots per inch across
+        # and 320 down, which are 6,299 and 12,598 dots per metre. The text of 3 by 3
+        # characters has two cells of paper either side and one above and below.
         data = self.both(b"+-+\r\n| |\r\n+-+\r\n", DEFINITION_FILES[0])
         found = chunks(data)
         self.assertEqual([kind for kind, _ in found[:2]], [b"IHDR", b"pHYs"])
-        self.assertEqual(found[0][1], struct.pack(">IIBBBBB", 80, 80, 1, 0, 0, 0, 0))
-        self.assertEqual(found[1][1], struct.pack(">IIB", 12598, 12598, 1))
+        self.assertEqual(found[0][1], struct.pack(">IIBBBBB", 56, 80, 1, 0, 0, 0, 0))
+        self.assertEqual(found[1][1], struct.pack(">IIB", 6299, 12598, 1))
         self.assertEqual({kind for kind, _ in found[2:-1]}, {b"IDAT"})
         self.assertEqual(found[-1], (b"IEND", b""))
         pcx = read(os.path.join(self.work, "o.pcx"))
-        self.assertEqual(pcx[12:16], struct.pack("<HH", 320, 320))
+        self.assertEqual(pcx[12:16], struct.pack("<HH", 160, 320))
 
 
 class Names(unittest.TestCase):
@@ -164,7 +165,9 @@ class Failures(SmallPictureRuns, unittest.TestCase):
                 font = write(os.path.join(self.work, "zero.def"), font)
                 write(os.path.join(self.work, "a.txt"), b"AA")
                 self.assertEqual(self.run_here("o.png", text="a.txt", font=font),
-                                 (201, size_report + b"Internal error: Range check error.\r\n", b""))
+                                 (201, size_report + b"Internal error: Range check error.\r\n",
+                                  b"txt2pcx: a.txt: a PNG picture needs at least one dot each way, and this "
+                                  b"definition file's cells have none; name an .svg or .pcx picture\n"))
                 self.assertFalse(os.path.exists(os.path.join(self.work, "o.png")))
                 self.assertEqual(self.run_here("o.pcx", text="a.txt", font=font), (0, size_report, b""))
 
@@ -179,7 +182,8 @@ class Failures(SmallPictureRuns, unittest.TestCase):
                                  (code, self.report + b"Filename: '%s'. %s.\r\n" % (picture.encode(), message), b""))
         # The text itself as the picture: refused before the text is truncated.
         self.assertEqual(self.run_here("t.png", text="t.png"),
-                         (5, report(1, 1, 2, 2, 2, 2) + b"Filename: 't.png'. File access denied.\r\n", b""))
+                         (5, report(1, 1, 2, 2, 2, 2) + b"Filename: 't.png'. File access denied.\r\n",
+                          b"txt2pcx: t.png: the text and the picture are the same file\n"))
         self.assertEqual(read(os.path.join(self.work, "t.png")), b"-\r\n")
         self.assertFalse(os.path.exists(os.path.join(self.work, "missing")))
 

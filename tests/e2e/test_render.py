@@ -233,10 +233,12 @@ class PcxFailures(unittest.TestCase):
     def test_an_input_named_as_the_pcx_file_is_not_destroyed(self):
         before_text, before_font = read(self.text), read(self.font)
         denied = b"File access denied.\r\n"
-        for pcx in ["t.txt", "./t.txt", self.text, "f.def", self.font]:
+        for pcx, which in [("t.txt", b"text"), ("./t.txt", b"text"), (self.text, b"text"),
+                           ("f.def", b"definition file"), (self.font, b"definition file")]:
             with self.subTest(pcx=pcx):
                 self.assertEqual(self.run_here(pcx),
-                                 (5, self.report + b"Filename: '%s'. " % pcx.encode() + denied, b""))
+                                 (5, self.report + b"Filename: '%s'. " % pcx.encode() + denied,
+                                  b"txt2pcx: %s: the %s and the picture are the same file\n" % (pcx.encode(), which)))
         os.link(self.text, os.path.join(self.work, "linked.txt"))
         self.assertEqual(self.run_here("linked.txt")[0], 5)
         self.assertEqual((read(self.text), read(self.font)), (before_text, before_font))
@@ -249,7 +251,8 @@ class PcxFailures(unittest.TestCase):
         os.remove(self.font)
         self.assertEqual(self.run_here("f.def", program=program, font="f.def")[0], 0)
         self.assertEqual(self.run_here("bin/f.def", program=program, font="f.def"),
-                         (5, self.report + b"Filename: 'bin/f.def'. File access denied.\r\n", b""))
+                         (5, self.report + b"Filename: 'bin/f.def'. File access denied.\r\n",
+                          b"txt2pcx: bin/f.def: the definition file and the picture are the same file\n"))
         self.assertEqual(read(beside), STROKES)
         self.assertEqual(pillow_rows(os.path.join(self.work, "f.def")), STROKES_IMAGE)
 

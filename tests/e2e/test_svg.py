@@ -219,11 +219,13 @@ class Failures(SmallPictureRuns, unittest.TestCase):
         # The text itself as the picture, or the definition file: refused before either
         # is truncated.
         self.assertEqual(self.run_here("t.svg", text="t.svg"),
-                         (5, report(1, 1, 2, 2, 2, 2) + b"Filename: 't.svg'. File access denied.\r\n", b""))
+                         (5, report(1, 1, 2, 2, 2, 2) + b"Filename: 't.svg'. File access denied.\r\n",
+                          b"txt2pcx: t.svg: the text and the picture are the same file\n"))
         self.assertEqual(read(os.path.join(self.work, "t.svg")), b"-\r\n")
         definition = write(os.path.join(self.work, "f.svg"), read(self.font))
         self.assertEqual(self.run_here("f.svg", font=definition),
-                         (5, self.report + b"Filename: 'f.svg'. File access denied.\r\n", b""))
+                         (5, self.report + b"Filename: 'f.svg'. File access denied.\r\n",
+                          b"txt2pcx: f.svg: the definition file and the picture are the same file\n"))
         self.assertEqual(read(definition), read(self.font))
         self.assertFalse(os.path.exists(os.path.join(self.work, "missing")))
 

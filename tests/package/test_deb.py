@@ -1,8 +1,9 @@
 """The Debian package on this machine: lintian accepts it, its Depends line covers every
 library its programs load, `apt-get install ./txt2pcx_*.deb` installs it, txt2pcx
 from PATH draws in a fresh folder with the installed definition files, the manual is
-found, and `apt-get purge` leaves nothing behind. The package is purged again however
-the checks end.
+found, and `apt-get purge` leaves nothing behind, even after Python has compiled the
+integrations (first in a scratch root with dpkg, then on this machine). The package is
+purged again however the checks end.
 
 Usage: test_deb.py PACKAGE.deb BUILD_DIR   (BUILD_DIR: the build the package came from,
 whose txt2pcx draws the reference pictures)"""
@@ -69,6 +70,8 @@ def check_control(deb, version):
                       .decode().split("\n")))
     check(fields == {"Package": "Package: txt2pcx", "Version": "Version: " + version,
                      "Architecture": "Architecture: amd64"}, repr(fields))
+    synopsis = output("dpkg-deb", "-f", deb, "Description").decode().split("\n")[0]
+    check("PNG" in synopsis and "SVG" in synopsis and "PCX" in synopsis, "description " + repr(synopsis))
     # Every library that an ELF file of the package needs is in a package it depends on.
     depends = output("dpkg-deb", "-f", deb, "Depends").decode()
     named = {re.match(r"\s*([^\s(:]+)", alternative).group(1)
@@ -99,6 +102,33 @@ def owning_package(library):
     raise AssertionError(library + ": no package owns " + real)
 
 
+def import_integrations(folder):
+    """Imports the Python integrations as a build would, writing their byte code."""
+    env = {key: value for key, value in os.environ.items() if key != "PYTHONDONTWRITEBYTECODE"}
+    output("/usr/bin/python3", "-c", "import sys; sys.path.insert(0, %r); "
+           "import txt2pcx_diagram, txt2pcx_markdown" % folder, env=env)
+    check(os.path.isdir(os.path.join(folder, "__pycache__")), "no byte code written in " + folder)
+
+
+def check_purge_in_scratch_root(deb):
+    """dpkg installs the package into a scratch root (its maintainer scripts run there
+    too, without chroot), Python compiles the integrations, and a purge leaves nothing
+    behind. Needs no root."""
+    with tempfile.TemporaryDirectory() as root:
+        for folder in ("var/lib/dpkg/info", "var/lib/dpkg/updates"):
+            os.makedirs(os.path.join(root, folder))
+        open(os.path.join(root, "var/lib/dpkg/status"), "w").close()
+        dpkg = ["dpkg", "--root=" + root, "--force-script-chrootless", "--force-depends",
+                "--force-not-root", "--log=/dev/null"]
+        output(*dpkg, "-i", deb)
+        import_integrations(os.path.join(root, "usr/share/txt2pcx/integrations"))
+        output(*dpkg, "--purge", "txt2pcx")
+        left = sorted(os.path.relpath(os.path.join(folder, name), root)
+                      for folder, folders, names in os.walk(os.path.join(root, "usr"))
+                      for name in folders + names)
+        check(left == [], "left in the scratch root after purge: %s" % left)
+
+
 def check_installed(build_dir, version):
     env = dict(os.environ, PATH=SYSTEM_PATH)
     check(shutil.which("txt2pcx", path=SYSTEM_PATH) == "/usr/bin/txt2pcx", "txt2pcx not on PATH")
@@ -115,18 +145,21 @@ def check_installed(build_dir, version):
             output("txt2pcx", "network.txt", out, *extra, cwd=work, env=env)
             check(open(os.path.join(work, out), "rb").read() == open(os.path.join(reference, out), "rb").read(),
                   out + " differs from the build's")
-        output("txt2pcx-mkdef", "--scale", "2", "/usr/share/consolefonts/Uni2-VGA8.psf.gz",
+        output("txt2pcx-mkdef", "--corners", "square", "/usr/share/consolefonts/Uni2-Terminus16.psf.gz",
                "txt2pcx.def", cwd=work, env=env)
         check(open(os.path.join(work, "txt2pcx.def"), "rb").read()
               == open("/usr/lib/txt2pcx/txt2pcx.def", "rb").read(), "txt2pcx-mkdef's txt2pcx.def")
-        for name in ("term.def", "square.def"):
+        for name in ("term.def", "square.def", "screen.def"):
             check(os.path.exists("/usr/lib/txt2pcx/" + name), name + " not installed")
     for page, path in [(["txt2pcx"], "/usr/share/man/man1/txt2pcx.1.gz"),
                        (["glyphfont"], "/usr/share/man/man1/glyphfont.1.gz"),
                        (["txt2pcx-mkdef"], "/usr/share/man/man1/txt2pcx-mkdef.1.gz"),
                        (["5", "txt2pcx.def"], "/usr/share/man/man5/txt2pcx.def.5.gz")]:
         check(output("man", "-w", *page, env=env).decode() == path + "\n", "man -w " + " ".join(page))
-    footer = output("man", "-P", "cat", "txt2pcx", env=dict(env, MANWIDTH="80")).decode().rstrip().split("\n")[-1]
+    # The page formatted from its file: man keeps no formatted copy of a page named by its
+    # path (/var/cache/man/cat1/), which would outlive the purge.
+    footer = output("man", "-P", "cat", "-l", "/usr/share/man/man1/txt2pcx.1.gz",
+                    env=dict(env, MANWIDTH="80")).decode().rstrip().split("\n")[-1]
     check(footer.startswith("txt2pcx " + version + " "), "manual footer " + repr(footer))
 
 
@@ -136,6 +169,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))   # still purge when stopped
     check_lintian(deb)
     check_control(deb, version)
+    check_purge_in_scratch_root(deb)
     turn = open(TURN_LOCK, "w")
     fcntl.flock(turn, fcntl.LOCK_EX)
     if installed():
@@ -143,11 +177,17 @@ def main():
         apt("purge", "txt2pcx")
     paths = [line.split(" -> ")[0].split(None, 5)[5][1:].rstrip("/") or "/"
              for line in output("dpkg-deb", "-c", deb).decode().splitlines()]
+    # What man may cache of the pages: formatted copies in /var/cache/man, which are no
+    # file of the package and so would stay after the purge.
+    cached = [os.path.join("/var/cache/man", "cat" + os.path.basename(page)[-4], os.path.basename(page))
+              for page in paths if page.startswith("/usr/share/man/man") and page.endswith(".gz")]
+    paths += cached
     there_before = {path for path in paths if os.path.lexists(path)}
     try:
         apt("install", "./" + os.path.basename(deb), cwd=os.path.dirname(deb))
         check(installed(), "not installed")
         check_installed(build_dir, version)
+        import_integrations("/usr/share/txt2pcx/integrations")
     finally:
         apt("purge", "txt2pcx")
     check(not installed(), "still installed after purge")

@@ -32,8 +32,8 @@ struct PackingRig {
         packer.setUp(font, table, geometry.widthCells, geometry.widthDots);
     }
 
-    void packBandRow(const std::uint16_t* row) { writeBandRow(picture, packer, row, geometry.widthCells); }
-    void packBandRow(const std::uint16_t* row, std::uint32_t stampedCells) {
+    void packBandRow(const CellCode* row) { writeBandRow(picture, packer, row, geometry.widthCells); }
+    void packBandRow(const CellCode* row, std::uint32_t stampedCells) {
         writeBandRow(picture, packer, row, stampedCells);
     }
 };

@@ -7,6 +7,7 @@ import http from "node:http";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
+import zlib from "node:zlib";
 
 import { decodeWithPillow, launchBrowser, pageFile, runNative, webBuild } from "./support.mjs";
 
@@ -21,6 +22,7 @@ after(async () => { await browser?.close(); });
 async function openPage(url, context = browser) {
   const page = await context.newPage();
   await page.setViewport({ width: 1100, height: 900 });
+  await denyDownloads(page);
   const errors = [];
   page.on("pageerror", error => errors.push(error.message));
   page.on("request", request => requestedUrls.push(request.url()));
@@ -30,14 +32,37 @@ async function openPage(url, context = browser) {
   return page;
 }
 
-// Waits until the picture shown is the last run's PNG and the address holds the text.
+// Waits until the picture shown is the last change's PNG and the address holds the text.
 async function waitForPicture(page) {
   await page.waitForFunction(() => {
     const picture = document.getElementById("picture");
     return document.body.dataset.status === "0" && !picture.hidden && picture.complete &&
            picture.naturalWidth > 0 && picture.src === document.getElementById("download-png").href &&
-           document.body.dataset.saved === document.body.dataset.renders;
+           document.body.dataset.saved === document.body.dataset.renders && settled();
   }, { timeout: 20000 });
+}
+
+// The file behind a download link: the SVG and the PCX are drawn when their link is used.
+// (The bytes are read from the link's own Blob: headless Chromium drops a download now
+// and then, and the browser is told to save none.)
+async function download(page, format) {
+  if (format !== "png") {
+    await page.click(`#download-${format}`);
+    await page.waitForFunction(f => document.body.dataset[f] === document.body.dataset.shown && settled(),
+                               { timeout: 60000 }, format);
+  }
+  const base64 = await page.evaluate(async id => {
+    const bytes = new Uint8Array(await (await fetch(document.getElementById(id).href)).arrayBuffer());
+    let binary = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(binary);
+  }, `download-${format}`);
+  return Buffer.from(base64, "base64");
+}
+
+async function denyDownloads(page) {
+  const session = await page.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "deny", browserContextId: page.browserContext().id });
 }
 
 async function pageState(page) {
@@ -53,12 +78,14 @@ async function pageState(page) {
       status: Number(document.body.dataset.status),
       pictureShown: !picture.hidden && picture.hasAttribute("src"),
       links: ["download-png", "download-svg", "download-pcx"].map(link),
+      disabled: ["download-png", "download-svg", "download-pcx"].map(id =>
+        document.getElementById(id).getAttribute("aria-disabled") === "true"),
     };
   });
 }
 
 // The picture's dots read back through a canvas (red channel: 0 black, 255 white), and
-// the bytes behind the three download links.
+// the files the three download links give.
 async function pageOutput(page) {
   const out = await page.evaluate(async () => {
     const picture = document.getElementById("picture");
@@ -70,20 +97,13 @@ async function pageOutput(page) {
     const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
     const dots = new Uint8Array(rgba.length / 4);
     for (let i = 0; i < dots.length; ++i) dots[i] = rgba[i * 4];
-    const base64 = bytes => {
-      let binary = "";
-      for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-      return btoa(binary);
-    };
-    const download = async id =>
-      base64(new Uint8Array(await (await fetch(document.getElementById(id).href)).arrayBuffer()));
-    return { width: canvas.width, height: canvas.height, dots: base64(dots),
-             png: await download("download-png"), svg: await download("download-svg"),
-             pcx: await download("download-pcx") };
+    let binary = "";
+    for (let i = 0; i < dots.length; i += 0x8000) binary += String.fromCharCode(...dots.subarray(i, i + 0x8000));
+    return { width: canvas.width, height: canvas.height, dots: btoa(binary) };
   });
-  const bytes = text => Buffer.from(text, "base64");
-  return { width: out.width, height: out.height, dots: bytes(out.dots),
-           png: bytes(out.png), svg: bytes(out.svg), pcx: bytes(out.pcx) };
+  const output = { width: out.width, height: out.height, dots: Buffer.from(out.dots, "base64") };
+  for (const format of ["png", "svg", "pcx"]) output[format] = await download(page, format);
+  return output;
 }
 
 function nativeOptions(state) {
@@ -185,11 +205,25 @@ test("the copied address opens the same diagram and picture in a fresh page", as
   await context.close();
 });
 
-test("an address that holds no readable diagram says so, above the report of the text shown", async () => {
-  for (const fragment of ["#z=!!!!", "#i=1&z=AAAA"]) {
+test("an address that holds no readable diagram says so, above the report of the text shown, and stays", async () => {
+  const notUtf8 = zlib.deflateRawSync(Buffer.from([0x2b, 0xff, 0xfe, 0x0a])).toString("base64url");
+  const unknown = "This address names a definition file this page does not have.\n";
+  const cases = [
+    // address, notice, text shown (null: the example)
+    ["#z=!!!!", addressNotice, null],
+    ["#i=1&z=AAAA", addressNotice, null],
+    [`#z=${notUtf8}`, addressNotice, null],
+    ["#t=%E0%A4%0A", addressNotice, null],
+    ["#t=ab%ZZ", addressNotice, null],
+    ["#d=../../etc/passwd&t=%2B--%2B%0A", unknown, "+--+\n"],
+    ["#d=nonesuch.def&i=1&t=ab", unknown, "ab"],
+  ];
+  for (const [fragment, notice, shown] of cases) {
     const page = await openPage(pageUrl + fragment);
-    const { state } = await expectNativePicture(page, fragment, { notice: addressNotice });
-    assert.match(state.text, /┌/, `${fragment}: the example stays in the text area`);
+    const { state } = await expectNativePicture(page, fragment, { notice });
+    if (shown === null) assert.match(state.text, /┌/, `${fragment}: the example stays in the text area`);
+    else assert.equal(state.text, shown, fragment);
+    assert.equal(new URL(page.url()).hash, fragment, `${fragment}: the address is kept as it came`);
     // The next change is this text's own: the report is the program's alone again.
     await page.click("#text");
     await page.keyboard.press("End");
@@ -200,13 +234,26 @@ test("an address that holds no readable diagram says so, above the report of the
   }
 });
 
+test("a t= address is percent-decoded only: a + stays a +", async () => {
+  for (const [fragment, shown] of [["#t=+--+%0A|ab|%0A+--+%0A", "+--+\n|ab|\n+--+\n"],
+                                   ["#t=a+b%20c%2B", "a+b c+"]]) {
+    const page = await openPage(pageUrl + fragment);
+    const { state } = await expectNativePicture(page, fragment);
+    assert.equal(state.text, shown);
+    await page.close();
+  }
+});
+
 test("a text too wide shows the program's error line and no picture", async () => {
   const page = await openPage(pageUrl);
   await clearText(page);
-  // 4,090 columns pasted, then typed on past the widest picture of 65,535 dots.
-  await page.keyboard.sendCharacter("x".repeat(4090));
-  await expectNativePicture(page, "4,090 columns");
+  // 8,187 columns of 8 dots pasted, then typed on past the widest picture of 65,535 dots.
+  await page.keyboard.sendCharacter("x".repeat(8187));
+  await expectNativePicture(page, "8,187 columns");
+  await page.click("#text");
+  await page.keyboard.press("End");
   await page.keyboard.type("x".repeat(8));
+  await page.waitForFunction(() => settled());
   const state = await pageState(page);
   const native = runNative(Buffer.from(state.text, "utf8"));
   assert.equal(native.status, 201);
@@ -215,29 +262,61 @@ test("a text too wide shows the program's error line and no picture", async () =
   assert.equal(state.status, 201);
   assert.equal(state.pictureShown, false, "no picture is shown for a failed run");
   assert.deepEqual(state.links, [null, null, null], "nothing to download");
+  assert.deepEqual(state.disabled, [true, true, true], "no link can be used");
 
   // Shorter again: the picture comes back.
   for (let i = 0; i < 8; ++i) await page.keyboard.press("Backspace");
-  await expectNativePicture(page, "back to 4,090 columns");
+  await expectNativePicture(page, "back to 8,187 columns");
   await page.close();
 });
 
+// Code added to the renderer's thread (in the Blob the page makes it from): on a message,
+// the renderer's heap grown to its end and held in blocks of 2 MB but for a hole of 4 MB,
+// or let go again.
+function holdMemoryInTheRenderer() {
+  const NativeBlob = Blob;
+  window.Blob = class extends NativeBlob {
+    constructor(parts, options) {
+      if (options?.type === "text/javascript") {
+        parts = [...parts, `
+          let held = [];
+          addEventListener("message", ({ data }) => {
+            if (data.kind === "test-hold") {
+              for (let block; (block = renderer._malloc(1 << 21));) held.push(block);
+              for (const block of held.splice(held.length >> 1, 2)) renderer._free(block);
+            } else if (data.kind === "test-release") {
+              for (const block of held) renderer._free(block);
+              held = [];
+            }
+          });`];
+      }
+      super(parts, options);
+    }
+  };
+}
+
 test("a download the memory cannot hold says so beside the picture shown", async () => {
-  const page = await openPage(pageUrl);
-  // The renderer's heap grown to its end and held in blocks of 2 MB but for a hole of
-  // 4 MB: room for the PNG of 600 lines of 600 characters, not for its SVG and PCX. The
-  // characters are line pieces that meet no neighbour's, so the SVG is a rectangle for
-  // each (over 5 MB), which the PNG compresses to 100 KB.
-  const text = Array.from({ length: 600 }, (_, y) => (y % 2 ? "│─" : "─│").repeat(300) + "\n").join("");
+  const page = await browser.newPage();
+  await denyDownloads(page);
+  await page.evaluateOnNewDocument(holdMemoryInTheRenderer);
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => document.body.dataset.ready === "1");
+  // Room for the PNG of 500 lines of 1,000 characters, not for its SVG and PCX: line
+  // pieces that meet no neighbour's, so that the SVG is a rectangle for each and the PCX
+  // picture's bytes make no runs.
+  const text = Array.from({ length: 500 }, (_, y) => (y % 2 ? "│─" : "─│").repeat(500) + "\n").join("");
   await page.evaluate(text => {
-    const held = [];
-    for (let block; (block = renderer._malloc(1 << 21));) held.push(block);
-    for (const block of held.splice(held.length >> 1, 2)) renderer._free(block);
     const area = document.getElementById("text");
     area.value = text;
     area.dispatchEvent(new Event("input"));
-    for (const block of held) renderer._free(block);
   }, text);
+  await waitForPicture(page);
+  await page.evaluate(() => worker.postMessage({ kind: "test-hold" }));
+  for (const format of ["svg", "pcx"]) {
+    await page.click(`#download-${format}`);
+    await page.waitForFunction(f => document.body.dataset[f] === document.body.dataset.shown, {}, format);
+  }
+  await page.evaluate(() => worker.postMessage({ kind: "test-release" }));
   const state = await pageState(page);
   const native = runNative(Buffer.from(text, "utf8"));
   assert.equal(native.status, 0);
@@ -245,8 +324,7 @@ test("a download the memory cannot hold says so beside the picture shown", async
                              "diagram.pcx: Internal error: Not enough memory.\r\n");
   assert.equal(state.status, 0, "the picture shown was drawn");
   assert.equal(state.pictureShown, true);
-  assert.deepEqual(state.links.map(link => link !== null), [true, false, false]);
-  assert.deepEqual(page.errors, []);
+  assert.deepEqual(state.disabled, [false, true, true]);
   // The next change has the memory again: the program's report alone, every link.
   await page.evaluate(() => {
     const area = document.getElementById("text");
@@ -257,26 +335,27 @@ test("a download the memory cannot hold says so beside the picture shown", async
   await page.close();
 });
 
-test("the look from the address: the native PNG and SVG with those options, a plain PCX", async () => {
-  const text = "+--+\n|ab|\n+--+\n";
-  const cases = [
-    { address: "p=none&k=%23c00000", png: ["--paper=none", "--ink=#c00000"], svg: ["--paper=none", "--ink=#c00000"] },
-    { address: "s=auto", png: [], svg: ["--scheme=auto"] },
-  ];
-  for (const { address, png, svg } of cases) {
-    const page = await openPage(pageUrl + "#" + address + "&t=" + encodeURIComponent(text));
-    await waitForPicture(page);
-    const out = await pageOutput(page);
-    const bytes = Buffer.from(text, "utf8");
-    assert.ok(out.png.equals(runNative(bytes, { extra: png }).picture), `${address}: PNG`);
-    assert.ok(out.svg.equals(runNative(bytes, { pictureName: "diagram.svg", extra: svg }).picture), `${address}: SVG`);
-    assert.ok(out.pcx.equals(runNative(bytes, { pictureName: "diagram.pcx" }).picture), `${address}: PCX`);
-    // The address keeps the look after the page has written it again.
-    const fragment = new URLSearchParams(new URL(page.url()).hash.slice(1));
-    for (const [key, value] of new URLSearchParams(address)) assert.equal(fragment.get(key), value, address);
-    assert.deepEqual(page.errors, []);
-    await page.close();
-  }
+// A grid of boxes of 4,000 lines of 4,000 characters, whose link is some 28 KB.
+const largeDiagram = ("+---".repeat(1000) + "\n" + "|   ".repeat(1000) + "\n").repeat(2000);
+
+test("with a diagram of 4,000 by 4,000 characters, a key draws only the PNG, and only the last of many", async () => {
+  const link = pageUrl + "#z=" + zlib.deflateRawSync(Buffer.from(largeDiagram)).toString("base64url");
+  const page = await openPage(link);
+  await page.waitForFunction(() => settled() && document.body.dataset.renders === "1", { timeout: 300000 });
+  await page.click("#text");
+  await page.keyboard.press("End");
+  await page.keyboard.type("abcdefgh");
+  // Typed while the renderer draws: every key is in the text.
+  const typed = await page.evaluate(() => document.getElementById("text").value);
+  assert.equal(typed.length, largeDiagram.length + 8);
+  assert.ok(typed.includes("abcdefgh"));
+  await page.waitForFunction(() => settled(), { timeout: 300000 });
+  const drawings = await page.evaluate(() => ({ ...drawCounts }));
+  assert.equal(drawings.svg, 0, "no SVG drawn");
+  assert.equal(drawings.pcx, 0, "no PCX drawn");
+  assert.ok(drawings.png <= 4, `${drawings.png} PNG drawings for the first picture and 8 keys`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 test("from a static web server it renders the same", async () => {

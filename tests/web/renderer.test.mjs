@@ -60,7 +60,7 @@ test("every example, definition file and invert gives the native report and pict
 });
 
 test("failed runs give the native error line, keep no picture and leave no file open", () => {
-  const tooWide = Buffer.from("x".repeat(5000));
+  const tooWide = Buffer.from("x".repeat(9000));
   const native = runNative(tooWide);
   assert.equal(native.status, 201);
   // A malformed number in the definition file fails while that file is open, the range
@@ -83,9 +83,9 @@ test("failed runs give the native error line, keep no picture and leave no file 
 
 test("a picture too big for the memory left is the memory error, and the next run is whole", () => {
   // The heap grown to its end and held in blocks of 16 MB, but for a hole of 32 MB: less
-  // than the PCX picture of 1,000 lines of 2,000 characters (61 MB), more than a run
-  // needs for itself.
-  const text = Buffer.from(("x".repeat(2000) + "\n").repeat(1000));
+  // than the PCX picture of 1,000 lines of 4,000 characters (61 MB: "xy" over and over,
+  // so that no two neighbouring bytes repeat), more than a run needs for itself.
+  const text = Buffer.from(("xy".repeat(2000) + "\n").repeat(1000));
   const native = runNative(text, { pictureName: "diagram.pcx" });
   assert.equal(native.status, 0);
   const held = [];

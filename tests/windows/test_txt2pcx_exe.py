@@ -18,7 +18,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from fault_support import Mount, random_text, small_font  # noqa: E402
-from command_line_cases import PARAMETER_ERROR, check_parameter_row, font_of_width, parameter_rows, short_command_lines  # noqa: E402
+from command_line_cases import (PARAMETER_ERROR, check_help, check_parameter_row, check_unix_tool_row,  # noqa: E402
+                                font_of_width, parameter_rows, short_command_lines, unix_tool_files,
+                                unix_tool_rows)
 from support import (DEMO_FONT, SOURCE_DIR, read, remove_all_but, report, run_with_font_held_back,  # noqa: E402
                      scratch, write)
 from text_forms import equivalence_table  # noqa: E402
@@ -71,7 +73,11 @@ class CommandLine(unittest.TestCase):
     def test_syntax_lines_and_version(self):
         for parameters, status, out in short_command_lines():
             with self.subTest(parameters=parameters):
-                self.assertEqual(self.run_here(*parameters), (status, out, b""))
+                result = self.run_here(*parameters)
+                if out is None:
+                    check_help(self, result[1])
+                    out = result[1]
+                self.assertEqual(result, (status, out, b""))
         for name, shown in [("Draw.it", b"DRAW"), ("TXT2PCX.EXE", b"TXT2PCX"), ("my.tool.exe", b"MY.TOOL")]:
             with self.subTest(name=name):
                 renamed = install_exe(self.bin, name=name)
@@ -111,8 +117,7 @@ class CommandLine(unittest.TestCase):
         # No quoting: Wine hands "my plan" over as "\"my plan\"", and the program sees
         # the parameters '"my' and 'plan"', then 'out' as the definition file.
         write(os.path.join(self.work, "my plan.txt"), b"abc\r\n")
-        self.assertEqual(self.run_here("my plan", "out"),
-                         (2, b"Filename: 'out.def'. File not found.\r\n", b""))
+        self.assertEqual(self.run_here("my plan", "out")[:2], (2, b"Filename: 'out.def'. File not found.\r\n"))
         # A tab separates parameters like a blank (the shell passes it on unquoted).
         self.assertEqual(wine.run_in_shell("%s plan\tout\t\t-i" % self.program, cwd=self.work),
                          (0, report(2, 1, 2, 1, 4, 1), b""))
@@ -133,20 +138,26 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(self.run_here("nodir\\plan", "out"),
                          (3, b"Filename: 'nodir\\plan.txt'. Path not found.\r\n", b""))
         self.assertEqual(self.run_here("plan", "out", "absent"),
-                         (2, b"Filename: 'absent.def'. File not found.\r\n", b""))
+                         (2, b"Filename: 'absent.def'. File not found.\r\n",
+                          b"txt2pcx: absent.def: neither %s (beside the program) nor %s exists\r\n"
+                          % (windows_path(os.path.join(self.bin, "absent.def")).encode(),
+                             windows_path(os.path.join(self.work, "absent.def")).encode())))
         self.assertFalse(os.path.exists(os.path.join(self.work, "out.pcx")))
         self.assertEqual(self.run_here("plan", "nodir\\out"),
                          (3, report(2, 1, 2, 1, 4, 1) + b"Filename: 'nodir\\out.pcx'. Path not found.\r\n", b""))
         lonely = install_exe(os.path.join(self.bin, "lonely"))
+        default = lonely[:-4].encode() + b".def"
         self.assertEqual(wine.run(lonely, "plan", "out", cwd=self.work),
-                         (2, b"Filename: '%s.def'. File not found.\r\n" % lonely[:-4].encode(), b""))
+                         (2, b"Filename: '%s'. File not found.\r\n" % default,
+                          b"txt2pcx: %s: the definition file that comes with the program is missing: %s\r\n"
+                          % (default, default)))
 
     def test_apostrophe_and_a_folder_in_the_error_line(self):
         self.assertEqual(self.run_here("it's", "out"),
                          (2, b"Filename: 'it's.txt'. File not found.\r\n", b""))
         os.makedirs(os.path.join(self.work, "folder.txt"))
         self.assertEqual(self.run_here("folder.txt", "out"),
-                         (5, b"Filename: 'folder.txt'. File access denied.\r\n", b""))
+                         (5, b"Filename: 'folder.txt'. File access denied.\r\n", b"txt2pcx: folder.txt: is a folder\r\n"))
 
     def test_an_input_named_as_the_pcx_file_is_not_destroyed(self):
         plan = read(os.path.join(self.work, "plan.txt"))
@@ -154,14 +165,42 @@ class CommandLine(unittest.TestCase):
             with self.subTest(pcx=pcx):
                 self.assertEqual(self.run_here("plan", pcx),
                                  (5, report(2, 1, 2, 1, 4, 1) + b"Filename: '%s'. File access denied.\r\n"
-                                  % pcx.encode(), b""))
+                                  % pcx.encode(), b"txt2pcx: %s: the text and the picture are the same file\r\n"
+                                  % pcx.encode()))
         self.assertEqual(self.run_here("plan", windows_path(os.path.join(self.bin, "other.def")), "other")[0], 5)
         self.assertEqual(read(os.path.join(self.work, "plan.txt")), plan)
         self.assertEqual(read(os.path.join(self.bin, "other.def")), font_of_width(3))
 
 
+class UnixTool(unittest.TestCase):
+    """The host's table of '-', statuses, picture names, definition files and hints:
+    the same bytes, with CR LF ending the lines on standard error."""
+
+    def setUp(self):
+        root = scratch(self)
+        self.bin = os.path.join(root, "bin")
+        self.work = os.path.join(root, "work")
+        os.makedirs(self.work)
+        self.program = install_exe(self.bin, definition=font_of_width(2))
+        write(os.path.join(self.bin, "other.def"), font_of_width(3))
+        write(os.path.join(self.work, "plan.txt"), b"ab\r\n")
+        unix_tool_files(self.work)
+
+    def run_here(self, parameters, stdin=None):
+        return wine.run(self.program, *parameters, cwd=self.work, input=stdin)
+
+    def places(self, folder, name):
+        return windows_path(os.path.join(self.bin if folder == "bin" else self.work, name)).encode()
+
+    def test_command_lines(self):
+        for row in unix_tool_rows(self.places):
+            with self.subTest(parameters=row[0]):
+                check_unix_tool_row(self, self.run_here, self.work, row, line_end=b"\r\n")
+
+
 class SizeReport(test_driver.SizeReport):
     """The size report and the refusals, as on the host, from txt2pcx.exe."""
+    line_end = b"\r\n"
 
     def render(self, font, text, *extra):
         write(os.path.join(self.work, "f.def"), font)

@@ -56,11 +56,12 @@ class WinePrefix:
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 **options)
 
-    def run(self, program, *parameters, cwd=None, timeout=120):
-        """Runs a Windows program; returns (exit status, standard output, standard error)."""
-        done = subprocess.run(self.command(program, *parameters), cwd=cwd, env=self.env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=timeout)
+    def run(self, program, *parameters, cwd=None, timeout=120, input=None):
+        """Runs a Windows program, with input on its standard input (none by default);
+        returns (exit status, standard output, standard error)."""
+        done = subprocess.run(self.command(program, *parameters), cwd=cwd, env=self.env, input=input,
+                              stdin=subprocess.DEVNULL if input is None else None, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=timeout)
         return done.returncode, done.stdout, done.stderr
 
     def run_in_shell(self, line, cwd=None, timeout=120):

@@ -27,7 +27,8 @@ struct LoadState {
     bool invert = false;
     PatternRow pendingRows[patternSetRowLimit + 1] = {};  // numbered from 1
     std::uint64_t rowCount = 0;                           // exact: it may run far past 31
-    std::uint16_t rangeStart = 0;
+    CellCode rangeStart = 0;
+    bool wideCodes = false;  // a code list named a code above 32766
 };
 
 // One number and its test: a malformed number or a read error first, then the range.
@@ -43,15 +44,34 @@ void readPitch(LoadState& state, CellFont& font) {
     font.pitch.vPitch = static_cast<std::uint8_t>(readNumberIn(state.reader, 0, 255));
 }
 
+// The glyph of a code point above U+007F, made or found by its table entry.
+Glyph& pointGlyph(CellFont& font, char32_t codePoint) {
+    DrawnCode code = font.codePoints.empty() ? 0 : font.codePoints.find(codePoint);
+    if (code == 0) {
+        code = static_cast<DrawnCode>(firstPointCode + font.pointGlyphs.size());
+        font.pointGlyphs.emplace_back();
+        font.codePoints.set(codePoint, code);
+    }
+    return font.pointGlyphs[code - firstPointCode];
+}
+
 void readGlyph(LoadState& state, CellFont& font, bool literalForm) {
     TextReader& reader = state.reader;
-    int code;
+    std::int32_t code;
+    bool codePointForm = false;
     if (literalForm) {
         code = reader.readChar();
         reader.readChar();  // normally the closing double quote; ignored whatever it is
         checkIoResult();
     } else {
-        code = readNumberIn(reader, 0, 255);
+        code = reader.readNumber(&codePointForm);
+        checkIoResult();
+        // A code point is a character (no surrogate, none above U+10FFFF); a code of
+        // code page 437 is 0..255.
+        const bool inRange = codePointForm ? code >= 0 && static_cast<char32_t>(code) <= lastCodePoint &&
+                                                 (code < 0xD800 || code > 0xDFFF)
+                                           : code >= 0 && code <= 255;
+        if (!inRange) raiseFatalError(rangeCheckError);
     }
     const auto xMin = static_cast<std::int8_t>(readNumberIn(reader, -90, 90));
     const auto xMax = static_cast<std::int8_t>(readNumberIn(reader, -90, 90));
@@ -69,10 +89,13 @@ void readGlyph(LoadState& state, CellFont& font, bool literalForm) {
     const int cellCount = (yMax - yMin + 1) * (xMax - xMin + 1);
     if (cellCount < 0) raiseFatalError(rangeCheckError);
 
-    Glyph& glyph = font.glyphTable[code];
+    // U+0000..U+007F are the same characters as the codes 0..127 in either reading.
+    Glyph& glyph = codePointForm && code > 0x7F ? pointGlyph(font, static_cast<char32_t>(code))
+                                                : font.glyphTable[static_cast<std::size_t>(code)];
     glyph = Glyph{xMin, xMax, yMin, yMax, {}};
     glyph.cells.resize(static_cast<std::size_t>(cellCount));
-    for (std::uint16_t& cell : glyph.cells) cell = static_cast<std::uint16_t>(readNumberIn(reader, 0, 65535));
+    for (CellCode& cell : glyph.cells)
+        cell = static_cast<CellCode>(readNumberIn(reader, 0, static_cast<std::int32_t>(cellCodeLimit)));
 }
 
 // Eight dots of a pattern row at once: the bytes at p, when none of them ends the row (an
@@ -136,18 +159,40 @@ void readPatternRow(LoadState& state, CellFont& font) {
     if (dots > font.dotWidth) font.dotWidth = dots;
 }
 
+// The entry of a code of 32767 or more, its page made where it has none.
+std::uint16_t& highEntry(CellFont& font, CellCode code) {
+    if (font.highPageOf.empty()) {
+        font.highPageOf.assign((cellCodeLimit >> highPageBits) + 1, 0);
+        font.highPages.emplace_back();  // page 0, never named
+    }
+    std::uint16_t& page = font.highPageOf[code >> highPageBits];
+    if (page == 0) {
+        page = static_cast<std::uint16_t>(font.highPages.size());
+        font.highPages.emplace_back().fill(unmappedCode);
+    }
+    return font.highPages[page][code & ((1u << highPageBits) - 1)];
+}
+
 void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
+    const auto limit = static_cast<std::int32_t>(cellCodeLimit);
     for (;;) {
-        const std::int32_t entry = readNumberIn(state.reader, -32766, 32766);
+        const std::int32_t entry = readNumberIn(state.reader, -limit, limit);
         if (entry == 0) return;
+        if (entry >= static_cast<std::int32_t>(codeMapSize) || -entry >= static_cast<std::int32_t>(codeMapSize))
+            state.wideCodes = true;
         if (entry > 0) {
-            state.rangeStart = static_cast<std::uint16_t>(entry);
-            font.codeMap[static_cast<std::size_t>(entry)] = set;
+            state.rangeStart = static_cast<CellCode>(entry);
+            if (state.rangeStart < codeMapSize)
+                font.codeMap[state.rangeStart] = set;
+            else
+                highEntry(font, state.rangeStart) = set;
         } else {
             // "-m" maps from the range start up to m; a start above m maps nothing.
-            const auto last = static_cast<std::uint16_t>(-entry);
+            const auto last = static_cast<CellCode>(-entry);
             if (state.rangeStart > last) continue;
-            for (std::uint32_t code = state.rangeStart; code <= last; ++code) font.codeMap[code] = set;
+            CellCode code = state.rangeStart;
+            for (; code <= last && code < codeMapSize; ++code) font.codeMap[code] = set;
+            for (; code <= last; ++code) highEntry(font, code) = set;
             state.rangeStart = last;
         }
     }
@@ -168,15 +213,27 @@ void readSetEnd(LoadState& state, CellFont& font) {
 // Widens every row to dotWidth dots with background dots at its right end, once, so
 // that the packer only meets rows of one width. With dotWidth 3, the one-dot row 11
 // becomes 1100 (12) plain, 1011 (11) inverted.
-void completeFont(CellFont& font, bool invert) {
+void completeFont(CellFont& font, bool invert, bool wideCodes) {
     const std::uint64_t marker = std::uint64_t{1} << font.dotWidth;
     font.blankRow = static_cast<PatternRow>(invert ? 2 * marker - 1 : marker);
     const PatternRow background = invert ? 1 : 0;
+    font.wideCodes = wideCodes;
     // A file that closes no set: set 0, which every unmapped code names, has no rows.
     if (font.patternSetTable.empty()) font.patternSetTable.push_back(PatternSet{{0}});
     for (PatternSet& set : font.patternSetTable)
         for (PatternRow& row : set.rows)
             while (row != 0 && row < marker) row = 2 * row + background;
+    // The codes of the pages that no list maps draw as sums outside the pages do: set 0
+    // in a file whose lists name codes above 32766, else as the sum modulo 32768.
+    for (std::size_t block = 0; block < font.highPageOf.size(); ++block) {
+        if (font.highPageOf[block] == 0) continue;
+        auto& page = font.highPages[font.highPageOf[block]];
+        for (std::size_t k = 0; k < page.size(); ++k) {
+            if (page[k] != unmappedCode) continue;
+            const std::size_t low = (block << highPageBits | k) & 0x7FFFu;
+            page[k] = !wideCodes && low < codeMapSize ? font.codeMap[low] : 0;
+        }
+    }
 }
 
 }  // namespace
@@ -210,5 +267,5 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
     }
     checkIoResult();
     closeAndRelease(reader);
-    completeFont(font, invert);
+    completeFont(font, invert, state.wideCodes);
 }

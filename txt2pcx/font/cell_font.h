@@ -6,12 +6,16 @@
 //   ;  comment             the rest of the line
 //   %  pitch               hPitch vPitch, 0..255 each
 //   #  glyph, numbered     code 0..255; xMin xMax yMin yMax, -90..90 each; then the
-//                          (xMax - xMin + 1) * (yMax - yMin + 1) cell codes, 0..65535, row yMin first
+//                          (xMax - xMin + 1) * (yMax - yMin + 1) cell codes, 0..16777215, row yMin first
+//                          The code may be a code point, U+0000..U+10FFFF but no surrogate:
+//                          the glyph of that character in a UTF-8 text (U+0000..U+007F are
+//                          the codes 0..127).
 //   "  glyph, literal      the character itself and one ignored byte, then as for #
 //   '  pattern row         dots up to ' or a control byte: a blank is 0, anything else 1
 //                          (inverted with /i)
 //   >  end of a set        the rows since the last end become the next set; then a code
 //                          list ended by 0: n maps code n, -m the codes from the previous entry's up to m
+//                          (codes 1..16777215)
 // "#45 -1 1 0 0  1 1 1" gives '-' three cells of code 1 in one row; "'***' > 1 -4 0" makes
 // a set of one row of 3 dots (value 0b1111, marker first) and maps the codes 1 to 4 to it.
 #pragma once
@@ -19,6 +23,13 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "io/code_point_table.h"
+
+// A glyph's cell code, and a band row's cell sum: the codes that cover a cell, added
+// modulo 2^32. Codes are 0..cellCodeLimit.
+using CellCode = std::uint32_t;
+constexpr CellCode cellCodeLimit = 0xFFFFFF;
 
 // One row of dots in marker form: 2^n + the n dots, leftmost dot in bit n-1. 0 is no row.
 using PatternRow = std::uint32_t;
@@ -31,7 +42,7 @@ struct Glyph {
     std::int8_t xMax = 0;
     std::int8_t yMin = 1;
     std::int8_t yMax = 0;
-    std::vector<std::uint16_t> cells;
+    std::vector<CellCode> cells;
 };
 
 // Up to 31 rows, top row first, then the 0 that ends the set.
@@ -51,22 +62,55 @@ struct CellPitch {
     std::uint8_t vPitch = 1;
 };
 
-constexpr std::size_t codeMapSize = 32767;      // codes 0..32766
+constexpr std::size_t codeMapSize = 32767;      // codes 0..32766; above them highPages
 constexpr std::size_t patternSetLimit = 16383;  // sets 0..16382
 constexpr std::size_t patternSetRowLimit = 31;
+constexpr unsigned highPageBits = 12;           // the codes above the flat map, in pages of 4096
+constexpr std::uint16_t unmappedCode = 0xFFFF;  // while loading: no list maps the code
 
 struct CellFont {
     // Every entry starts as an empty glyph (bounds 1, 0, 1, 0, no cells). A glyph that
     // a later record replaces is released: nothing refers to it any more.
     std::array<Glyph, 256> glyphTable;
+    // The glyphs of code points above U+007F, by drawn code - 256 (pointGlyphs[0] is
+    // the empty glyph of nothingDrawn), and which code point has which.
+    std::vector<Glyph> pointGlyphs = std::vector<Glyph>(1);
+    CodePointTable codePoints;
     std::vector<PatternSet> patternSetTable;
     std::vector<std::uint16_t> codeMap = std::vector<std::uint16_t>(codeMapSize, 0);
+    // Codes of 32767 and above that code lists map, by pages: highPageOf[code >> 12]
+    // names the page of the code's block (0: no list maps any of them; page 0 is not
+    // used). The codes of a page that no list maps draw as a sum outside the pages.
+    // Both are empty while no list maps such a code.
+    std::vector<std::uint16_t> highPageOf;
+    std::vector<std::array<std::uint16_t, std::size_t{1} << highPageBits>> highPages;
     FontExtent extent;
     CellPitch pitch;
     std::uint32_t dotWidth = 0;   // 0..31
     std::uint32_t dotHeight = 0;  // 0..31
     PatternRow blankRow = 1;
+    // A code list names a code above 32766: a sum that no list maps draws set 0.
+    bool wideCodes = false;
 };
+
+// The pattern set a cell sum draws: the set of the list that maps it. A sum of 32767 or
+// more that no list maps draws set 0 in a file whose lists name such codes; in a file
+// whose codes all lie below 32767 it draws as the sum modulo 32768 (32767 as set 0), the
+// rule of the files from before the codes grew past 32766: "40000" draws as 7232 there.
+inline std::uint16_t setOf(const CellFont& font, CellCode sum) {
+    if (sum < codeMapSize) return font.codeMap[sum];
+    if (sum <= cellCodeLimit && !font.highPageOf.empty()) {
+        const std::uint16_t page = font.highPageOf[sum >> highPageBits];
+        if (page != 0) return font.highPages[page][sum & ((1u << highPageBits) - 1)];
+    }
+    if (font.wideCodes) return 0;
+    const CellCode low = sum & 0x7FFFu;
+    return low < codeMapSize ? font.codeMap[low] : 0;
+}
+
+inline const Glyph& glyphOf(const CellFont& font, DrawnCode code) {
+    return code < firstPointCode ? font.glyphTable[code] : font.pointGlyphs[code - firstPointCode];
+}
 
 // Reads the definition file and builds the font; any failure is a FatalError.
 void loadCellFont(const std::string& defFileName, bool invert, CellFont& font);

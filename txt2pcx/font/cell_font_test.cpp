@@ -43,10 +43,10 @@ TEST(LoadCellFont, DemoFontFieldByField) {
     ASSERT_EQ(load(demoFont, font), 0);
     const Glyph& minus = font.glyphTable[45];
     EXPECT_EQ((std::vector<int>{minus.xMin, minus.xMax, minus.yMin, minus.yMax}), (std::vector<int>{-1, 1, 0, 0}));
-    EXPECT_EQ(minus.cells, (std::vector<std::uint16_t>{1, 1, 1}));
+    EXPECT_EQ(minus.cells, (std::vector<CellCode>{1, 1, 1}));
     const Glyph& bar = font.glyphTable[124];
     EXPECT_EQ((std::vector<int>{bar.xMin, bar.xMax, bar.yMin, bar.yMax}), (std::vector<int>{0, 0, -1, 1}));
-    EXPECT_EQ(bar.cells, (std::vector<std::uint16_t>{2, 2, 2}));
+    EXPECT_EQ(bar.cells, (std::vector<CellCode>{2, 2, 2}));
     EXPECT_TRUE(font.glyphTable['A'].cells.empty());
     EXPECT_EQ(font.glyphTable['A'].xMin, 1);
     EXPECT_EQ(font.glyphTable['A'].xMax, 0);
@@ -84,7 +84,7 @@ TEST(LoadCellFont, LaterRecordsReplaceEarlierOnes) {
     ASSERT_EQ(load("% 3 4 % 0 0 #65 -5 -6 -2 2 #65 0 0 0 0 7 '*' > 65 0 '**' > 65 66 0", font), 0);
     EXPECT_EQ(font.pitch.hPitch, 0);
     EXPECT_EQ(font.pitch.vPitch, 0);
-    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<std::uint16_t>{7}));
+    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<CellCode>{7}));
     EXPECT_EQ(font.extent.xMin, -5);  // the first glyph's bounds still count
     EXPECT_EQ(font.extent.yMax, 2);
     EXPECT_EQ(font.codeMap[65], 1);
@@ -103,6 +103,23 @@ TEST(LoadCellFont, CodeLists) {
     EXPECT_EQ(font.codeMap[31], 3);
     EXPECT_EQ(font.codeMap[32], 3);
     EXPECT_EQ(font.codeMap[29], 0);  // "-21" after 22 mapped nothing
+}
+
+TEST(LoadCellFont, AFileOfCodesAbove32766DrawsItsUnmappedSumsAsSetZero) {
+    // A file of codes up to 32766 draws as before: a sum from 32768 up draws the set of
+    // the sum less 32768, and 32767 draws set 0.
+    CellFont narrow;
+    ASSERT_EQ(load("'*' > 0 '**' > 1 -3 32766 0", narrow), 0);
+    EXPECT_EQ(setOf(narrow, 32768 + 2), 1);
+    EXPECT_EQ(setOf(narrow, 32768 + 32766), 1);
+    EXPECT_EQ(setOf(narrow, 32767), 0);
+    EXPECT_EQ(setOf(narrow, 32768), 0);
+    // One code above 32766, and a sum no list maps draws set 0, in a page of mapped codes
+    // or outside every page.
+    CellFont wide;
+    ASSERT_EQ(load("'*' > 0 '**' > 2 32767 -32769 $FFFF 0", wide), 0);
+    for (CellCode code : {2u, 32767u, 32768u, 32769u, 65535u}) EXPECT_EQ(setOf(wide, code), 1) << code;
+    for (CellCode code : {32768u + 2, 32770u, 40000u, 100000u}) EXPECT_EQ(setOf(wide, code), 0) << code;
 }
 
 TEST(LoadCellFont, LeadingNegativeEntryStartsAtZeroInAFreshFile) {
@@ -200,10 +217,10 @@ TEST(LoadCellFont, RowsOfEveryLengthEndedEveryWay) {
 TEST(LoadCellFont, LiteralGlyphsTakeAnyByte) {
     CellFont font;
     ASSERT_EQ(load("\"'x 0 0 0 0 9 \"\"\" 0 0 0 0 8 \"; 0 0 0 0 7 \"\x1A\x1A 0 0 0 0 6", font), 0);
-    EXPECT_EQ(font.glyphTable['\''].cells, (std::vector<std::uint16_t>{9}));
-    EXPECT_EQ(font.glyphTable['"'].cells, (std::vector<std::uint16_t>{8}));
-    EXPECT_EQ(font.glyphTable[';'].cells, (std::vector<std::uint16_t>{7}));
-    EXPECT_EQ(font.glyphTable[26].cells, (std::vector<std::uint16_t>{6}));
+    EXPECT_EQ(font.glyphTable['\''].cells, (std::vector<CellCode>{9}));
+    EXPECT_EQ(font.glyphTable['"'].cells, (std::vector<CellCode>{8}));
+    EXPECT_EQ(font.glyphTable[';'].cells, (std::vector<CellCode>{7}));
+    EXPECT_EQ(font.glyphTable[26].cells, (std::vector<CellCode>{6}));
 }
 
 TEST(LoadCellFont, SpansAndHexadecimal) {
@@ -214,14 +231,14 @@ TEST(LoadCellFont, SpansAndHexadecimal) {
     EXPECT_EQ(font.extent.yMin, -3);
     EXPECT_EQ(font.extent.yMax, 1);
     EXPECT_EQ(font.glyphTable[66].cells.size(), 0u);
-    EXPECT_EQ(font.glyphTable[67].cells, (std::vector<std::uint16_t>{5, 6}));  // both spans negative
-    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<std::uint16_t>{65535}));
+    EXPECT_EQ(font.glyphTable[67].cells, (std::vector<CellCode>{5, 6}));  // both spans negative
+    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<CellCode>{65535}));
 }
 
 TEST(LoadCellFont, EndOfFileInsideARecordReadsZeros) {
     CellFont font;
     ASSERT_EQ(load("#65 0 1 0 0 4", font), 0);
-    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<std::uint16_t>{4, 0}));
+    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<CellCode>{4, 0}));
     // After a CR a comment runs on past a lone LF, up to the end of the file here; after
     // an LF it ends there.
     CellFont stopped;
@@ -229,12 +246,69 @@ TEST(LoadCellFont, EndOfFileInsideARecordReadsZeros) {
     EXPECT_TRUE(stopped.glyphTable[65].cells.empty());
     CellFont lfEnded;
     ASSERT_EQ(load("; comment\n#65 0 0 0 0 1\r\n; comment\r#66 0 0 0 0 2", lfEnded), 0);
-    EXPECT_EQ(lfEnded.glyphTable[65].cells, (std::vector<std::uint16_t>{1}));
-    EXPECT_EQ(lfEnded.glyphTable[66].cells, (std::vector<std::uint16_t>{2}));
+    EXPECT_EQ(lfEnded.glyphTable[65].cells, (std::vector<CellCode>{1}));
+    EXPECT_EQ(lfEnded.glyphTable[66].cells, (std::vector<CellCode>{2}));
     CellFont marked;
     ASSERT_EQ(load("#66 0 1 0 0 3 \x1A 4 #65 0 0 0 0 1", marked), 0);
-    EXPECT_EQ(marked.glyphTable[66].cells, (std::vector<std::uint16_t>{3, 0}));
+    EXPECT_EQ(marked.glyphTable[66].cells, (std::vector<CellCode>{3, 0}));
     EXPECT_TRUE(marked.glyphTable[65].cells.empty());
+}
+
+// The glyphs of code points: "#U+" and hexadecimal digits, any case, where a code goes.
+TEST(LoadCellFont, GlyphsOfCodePoints) {
+    CellFont font;
+    ASSERT_EQ(load("#U+256D 0 1 -1 0 1 2 3 4  #u+10ffff 0 0 0 0 5  #U+e9 0 0 0 0 6  #U+41 0 0 0 0 7\r\n"
+                   "#U+256d 0 0 0 0 8  #U+2570 0 0 0 0 9  #U+80 0 0 0 0 10",
+                   font),
+              0);
+    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<CellCode>{7}));  // U+0041 is code 65
+    EXPECT_TRUE(font.glyphTable[0xE9].cells.empty());                  // U+00E9 is no code
+    // Drawn codes 257 on in the order the code points first came; a later record
+    // replaces the glyph and keeps its code, and the extent keeps the earlier bounds.
+    const auto cellsOf = [&](char32_t codePoint) { return glyphOf(font, font.codePoints.find(codePoint)).cells; };
+    EXPECT_EQ(font.codePoints.find(0x256D), 257u);
+    EXPECT_EQ(cellsOf(0x256D), (std::vector<CellCode>{8}));
+    EXPECT_EQ(font.extent.xMax, 1);
+    EXPECT_EQ(font.extent.yMin, -1);
+    EXPECT_EQ(font.codePoints.find(0x10FFFF), 258u);
+    EXPECT_EQ(cellsOf(0xE9), (std::vector<CellCode>{6}));
+    EXPECT_EQ(cellsOf(0x2570), (std::vector<CellCode>{9}));
+    EXPECT_EQ(cellsOf(0x80), (std::vector<CellCode>{10}));
+    EXPECT_EQ(font.pointGlyphs.size(), 6u);  // the empty glyph of code 256, then five
+    EXPECT_EQ(font.codePoints.find(0x256E), 0u);
+    EXPECT_EQ(font.codePoints.find(0x41), 0u);
+    EXPECT_EQ(font.codePoints.find(0x1F600), 0u);
+    EXPECT_TRUE(glyphOf(font, nothingDrawn).cells.empty());
+    CellFont none;
+    ASSERT_EQ(load("#65 0 0 0 0 1", none), 0);
+    EXPECT_TRUE(none.codePoints.empty());
+}
+
+// Codes past the flat map: a list maps them through pages of 4096 codes; a sum that no
+// list maps draws as the sum modulo 32768, as all sums of 32767 and more did before.
+TEST(LoadCellFont, CodesAbove32766) {
+    CellFont font;
+    ASSERT_EQ(load("#65 0 0 0 0 16777215  '' > 0  '' > 7 40000 -40002 32767 0  '' > 7232 16777215 0"
+                   "  '' > 7235 0  '' > 40001 0",
+                   font),
+              0);
+    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<CellCode>{16777215}));
+    EXPECT_EQ(setOf(font, 7), 1);
+    EXPECT_EQ(setOf(font, 40000), 1);
+    EXPECT_EQ(setOf(font, 40001), 4);  // a later list replaces the mapping
+    EXPECT_EQ(setOf(font, 40002), 1);
+    EXPECT_EQ(setOf(font, 32767), 1);
+    EXPECT_EQ(setOf(font, 16777215), 2);
+    // Unmapped, in a file whose lists name codes past 32766: set 0, in a page that has
+    // mappings, in one that has none, and past the pages.
+    for (CellCode sum : {40003u, 65536u + 7232, 32768u * 3 + 7, 16777216u + 7232, 0xFFFFFFFFu, 65535u})
+        EXPECT_EQ(setOf(font, sum), 0) << sum;
+    CellFont old;
+    ASSERT_EQ(load("'' > 0 '' > 5 -6 0", old), 0);
+    EXPECT_TRUE(old.highPageOf.empty());
+    EXPECT_EQ(setOf(old, 32768 + 5), 1);
+    EXPECT_EQ(setOf(old, 65536 + 6), 1);
+    EXPECT_EQ(setOf(old, 32767), 0);
 }
 
 struct Refusal {
@@ -251,13 +325,21 @@ TEST(LoadCellFont, Refusals) {
     const Refusal refusals[] = {
         {"% 256 1", 201},        {"% 1 -1", 201},      {"% x 300", 106},    {"% 300 x", 201},
         {"#256 0 0 0 0", 201},   {"#-1 0 0 0 0", 201}, {"#65 -91 0 0 0", 201}, {"#65 0 91 0 0", 201},
-        {"#65 0 0 0 1 1 65536", 201}, {"#65 0 0 0 0 -1", 201}, {"#65 0 0 1.5 0", 106},
+        {"#65 0 0 0 1 1 16777216", 201}, {"#65 0 0 0 0 -1", 201}, {"#65 0 0 1.5 0", 106},
         {"#65 0 1 0 -2", 201},   // one negative span: negative cell count
-        {"'*' > 32767 0", 201},  {"'*' > -32767 0", 201}, {"'*' > 1 x 0", 106},
+        {"'*' > 16777216 0", 201}, {"'*' > 1 -16777216 0", 201}, {"'*' > 1 x 0", 106},
         {thirtyTwoRows + "> 0", 201},
         {fullTable + ">0", 201},
         {"'" + std::string(32, '*') + "'", 201},  // a 32-bit row holds 31 dots
         {"#65 0 0 0 0 12;", 106},
+        // Code points: beyond U+10FFFF or a surrogate is out of range, as a code above
+        // 255 is; a token that is no number is malformed; the form is only for a code.
+        {"#U+110000 0 0 0 0", 201}, {"#U+D800 0 0 0 0", 201}, {"#U+DFFF 0 0 0 0", 201},
+        {"#U+FFFFFFFF 0 0 0 0", 201}, {"#U+100000000 0 0 0 0", 106},
+        {"#U+ 0 0 0 0", 106},    {"#U+12G 0 0 0 0", 106}, {"#U-41 0 0 0 0", 106}, {"#-U+41 0 0 0 0", 106},
+        {"#U+$41 0 0 0 0", 106}, {"#U41 0 0 0 0", 106},  {"#65 U+0 0 0 0", 106}, {"% U+1 1", 106},
+        {"'*' > U+41 0", 106},
+        {"#U+110000 x 0 0 0", 201},  // the code decides before the bounds are read
     };
     // clang-format on
     for (const Refusal& r : refusals) {

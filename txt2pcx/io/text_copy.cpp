@@ -5,7 +5,8 @@
 #include "io/text_reader.h"
 
 void copyUnlessRegular(TextReader& reader) {
-    if (!reader.isOpen || reader.isCopy || platform::isRegularFile(reader.handle)) return;
+    if (!reader.isOpen || reader.isCopy || (!reader.fromStandardInput && platform::isRegularFile(reader.handle)))
+        return;
     platform::FileHandle copy = platform::noFile;
     int code = platform::createTemporaryFile(copy);
     // Memory stays flat: one buffer's worth at a time, whatever the length of the text.

@@ -5,7 +5,7 @@
 struct TextReader;
 
 // When the open reader's file is not a regular file (a pipe, a FIFO, a character
-// device, a socket), reads it to its end, through the reader's own buffer, into an
+// device, a socket), or is standard input whatever it is, reads it to its end, through the reader's own buffer, into an
 // unnamed temporary file, closes it, and leaves the reader on the copy's first byte;
 // the copy goes when the reader closes it. A regular file is left as it is, to be
 // opened again by name for the second pass. A failure goes to ioResult; a copy that

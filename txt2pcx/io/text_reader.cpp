@@ -43,21 +43,30 @@ struct MeasureTable {
     MeasureClass entries[256];
 };
 
-constexpr MeasureTable measureTable(bool utf8Possible) {
+constexpr MeasureTable measureTable(bool utf8CanWin) {
     MeasureTable table{};
     for (int b = 0; b < 256; ++b)
         table.entries[b] = b == '\t'                                ? tab
-                           : b >= 0x80 && utf8Possible              ? highByte
+                           : b >= 0x80 && utf8CanWin                ? highByte
                            : b == '\r' || b == '\n' || b == endMark ? maybeLineEnd
                                                                     : ordinary;
     return table;
 }
 
-constexpr MeasureTable measureWhileUtf8Possible = measureTable(true);
+constexpr MeasureTable measureWhileUtf8CanWin = measureTable(true);
 constexpr MeasureTable measureBytes = measureTable(false);
 
+// A character the UTF-8 reading draws as '?' for want of a drawing (only characters of
+// 128 or more come here, so '?' itself never does).
+bool drawsUnknown(const Drawing& drawing) {
+    return drawing.kind == unicode_drawing::twoUnknown ||
+           (drawing.kind == unicode_drawing::oneCode && drawing.code == '?');
+}
+
 constexpr unsigned tabStop = 8;
-constexpr char32_t replacementCharacter = 0xFFFD;  // draws '?'
+// Stray bytes in a UTF-8 text, as the second pass holds them: strayBytes + their count,
+// above every code point. Each byte draws as '?'.
+constexpr char32_t strayBytes = 0x110000;
 
 }  // namespace
 
@@ -70,8 +79,9 @@ TextReader::~TextReader() {
 void TextReader::open() {
     position = 0;
     fill = 0;
-    platform::FileHandle opened = platform::noFile;
-    const int code = platform::openForReading(name, opened);
+    bufferOffset = 0;
+    platform::FileHandle opened = platform::standardInput();
+    const int code = fromStandardInput ? 0 : platform::openForReading(name, opened);
     if (code != 0) {
         ioResult = static_cast<std::uint16_t>(code);
         return;
@@ -85,6 +95,7 @@ void TextReader::rewind() {
     if (isCopy) {
         position = 0;
         fill = 0;
+        bufferOffset = 0;
         const int code = platform::rewindFile(handle);
         if (code != 0) ioResult = static_cast<std::uint16_t>(code);
         return;
@@ -106,6 +117,7 @@ void TextReader::close() {
 
 int TextReader::refill() {
     if (ioResult != 0) return physicalEnd;  // after a failure nothing more is read
+    bufferOffset += fill;
     position = 0;
     fill = 0;
     std::size_t got = 0;
@@ -146,16 +158,29 @@ int digitValue(std::uint8_t c, bool hex) {
     return -1;
 }
 
-// Converts a stored token of 1 to 32 bytes; false when it is malformed.
-bool convertToken(const std::uint8_t* token, std::size_t length, std::int32_t& result) {
+// Converts a stored token of 1 to 32 bytes; false when it is malformed. With codePoint
+// not null a token "U+" (or "u+") and hexadecimal digits is a code point as well, and
+// *codePoint tells which form the token had.
+bool convertToken(const std::uint8_t* token, std::size_t length, std::int32_t& result, bool* codePoint) {
     std::size_t i = 0;
     bool negative = false;
-    if (token[0] == '+' || token[0] == '-') {
+    bool hex = false;
+    if (codePoint != nullptr) {
+        *codePoint = length >= 2 && (token[0] == 'U' || token[0] == 'u') && token[1] == '+';
+        if (*codePoint) {
+            i = 2;
+            hex = true;
+            if (i == length) return false;
+        }
+    }
+    if (!hex && (token[0] == '+' || token[0] == '-')) {
         negative = token[0] == '-';
         if (++i == length) return false;
     }
-    const bool hex = token[i] == '$';
-    if (hex && ++i == length) return false;
+    if (!hex && token[i] == '$') {
+        hex = true;
+        if (++i == length) return false;
+    }
     std::uint32_t value = 0;
     const std::size_t firstDigit = i;
     for (; i < length; ++i) {
@@ -178,7 +203,8 @@ bool convertToken(const std::uint8_t* token, std::size_t length, std::int32_t& r
 
 }  // namespace
 
-std::int32_t TextReader::readNumber() {
+std::int32_t TextReader::readNumber(bool* codePoint) {
+    if (codePoint != nullptr) *codePoint = false;
     if (!readable()) return 0;
     int next = fetch();
     while (next != physicalEnd && next != endMark && next <= ' ') {
@@ -195,7 +221,8 @@ std::int32_t TextReader::readNumber() {
     }
     if (length == 0) return 0;
     std::int32_t result = 0;
-    if (!convertToken(token, length, result)) {
+    if (!convertToken(token, length, result, codePoint)) {
+        if (codePoint != nullptr) *codePoint = false;
         if (ioResult == 0) ioResult = invalidNumericFormat;
         return 0;
     }
@@ -207,12 +234,18 @@ std::int32_t TextReader::readNumber() {
 void TextReader::openText() {
     lineEnds = LineEnds::undecided;
     encoding = Encoding::codePage437;
-    utf8Possible = true;
-    sawHighByte = false;
+    notes = TextNotes{};
+    utf8CanWin = true;
+    fileBytes = UINT64_MAX;
     plain = noPlainBytes;
+    ownCodes = nullptr;
     startLine();
     open();
     checkIoResult();
+}
+
+void TextReader::noteFileSize() {
+    if (!platform::fileSize(handle, fileBytes)) fileBytes = UINT64_MAX;  // never decides early
 }
 
 bool TextReader::lineAhead() {
@@ -234,12 +267,13 @@ void TextReader::startLine() {
 }
 
 // Every byte counts one column in code page 437; a tab goes to the next stop where the
-// rules say so. While the bytes may still be UTF-8, each character is decoded as well
-// and counts the columns it draws; the first byte that is not well-formed ends that count.
+// rules say so. Each character of 128 or more is decoded as UTF-8 as well and counts the
+// columns it would draw; a stray byte would draw as '?'.
 ColumnCounts TextReader::measureLine() {
     std::uint64_t tabsAsOne = 0, tabsToStops = 0, utf8 = 0;
+    ++notes.line;
     if (readable()) {
-        const MeasureClass* classOf = (utf8Possible ? measureWhileUtf8Possible : measureBytes).entries;
+        const MeasureClass* classOf = (utf8CanWin ? measureWhileUtf8CanWin : measureBytes).entries;
         for (;;) {
             // The measurement pass's hot loop (scripts/bench.sh): a run of bytes that are
             // one column in every reading, counted as a whole.
@@ -256,14 +290,33 @@ ColumnCounts TextReader::measureLine() {
             const MeasureClass kind = classOf[next];
             if (kind == maybeLineEnd && endsLine(next)) break;
             if (kind == highByte) {
-                sawHighByte = true;
                 std::uint32_t bytes = 1;
                 char32_t codePoint;
                 if (decodeUtf8(codePoint, bytes)) {
-                    utf8 += columnsOf(drawingOf(codePoint).kind);
+                    ++notes.wellFormedSequences;
+                    const Drawing drawing = drawingOf(codePoint);
+                    if (drawsUnknown(drawing) && (ownCodes == nullptr || ownCodes->find(codePoint) == 0) &&
+                        notes.unknownCharacters++ == 0) {
+                        notes.firstUnknownCharacter = codePoint;
+                        notes.firstUnknown = TextPlace{notes.line, utf8 + 1};
+                    }
+                    utf8 += columnsOf(drawing.kind);
                 } else {
-                    utf8Possible = false;
-                    classOf = measureBytes.entries;
+                    if (notes.strayBytes == 0) {
+                        notes.firstStrayByte = static_cast<std::uint8_t>(next);
+                        notes.firstStray = TextPlace{notes.line, utf8 + 1};
+                    }
+                    notes.strayBytes += bytes;
+                    utf8 += bytes;
+                    // Each character still to come has two bytes at least: when even the
+                    // rest of the file cannot outweigh the stray bytes, the text is code
+                    // page 437, and the rest is counted as bytes.
+                    const std::uint64_t read = bufferOffset + position;
+                    const std::uint64_t rest = fileBytes > read ? fileBytes - read : 0;
+                    if (notes.wellFormedSequences + rest / 2 < 10 * notes.strayBytes) {
+                        utf8CanWin = false;
+                        classOf = measureBytes.entries;
+                    }
                 }
                 tabsAsOne += bytes;
                 tabsToStops += bytes;
@@ -287,14 +340,19 @@ ColumnCounts TextReader::measureLine() {
 std::uint64_t TextReader::settleReading(const ColumnCounts& widest) {
     if (lineEnds == LineEnds::undecided) lineEnds = LineEnds::cr;  // one line: the old rules
     const bool lfLines = lineEnds == LineEnds::lf;
-    if (utf8Possible && sawHighByte) {
+    if (notes.wellFormedSequences > 0 && notes.wellFormedSequences >= 10 * notes.strayBytes) {
         encoding = Encoding::utf8;
         plain = (lfLines ? utf8LfPlain : utf8CrPlain).entries;
-        return widest.utf8;
+    } else {
+        encoding = Encoding::codePage437;
+        plain = (lfLines ? codePage437LfPlain : codePage437CrPlain).entries;
     }
-    encoding = Encoding::codePage437;
-    plain = (lfLines ? codePage437LfPlain : codePage437CrPlain).entries;
-    return lfLines ? widest.tabsToStops : widest.tabsAsOne;
+    return inReading(widest);
+}
+
+std::uint64_t TextReader::inReading(const ColumnCounts& counts) const {
+    if (encoding == Encoding::utf8) return counts.utf8;
+    return lineEnds == LineEnds::lf ? counts.tabsToStops : counts.tabsAsOne;
 }
 
 // The first byte (128 or more) is in the buffer. True with the code point when the
@@ -338,7 +396,7 @@ bool TextReader::decodeUtf8(char32_t& codePoint, std::uint32_t& consumed) {
     return true;
 }
 
-bool TextReader::nextCharInLineSlowly(std::uint8_t& code) {
+bool TextReader::nextCharInLineSlowly(DrawnCode& code) {
     if (repeatCount > 0) {
         --repeatCount;
         ++column;
@@ -351,13 +409,13 @@ bool TextReader::nextCharInLineSlowly(std::uint8_t& code) {
 }
 
 // A tab goes to the next column that is a multiple of 8: one blank now, the rest owed.
-void TextReader::startTab(std::uint8_t& code) {
+void TextReader::startTab(DrawnCode& code) {
     owe(' ', static_cast<unsigned>(tabStop - 1 - column % tabStop));
     ++column;
     code = ' ';
 }
 
-bool TextReader::nextCodeOfBytes(std::uint8_t& code) {
+bool TextReader::nextCodeOfBytes(DrawnCode& code) {
     if (!readable()) return false;
     const int next = fetch();
     if (endsLine(next)) return false;
@@ -371,7 +429,7 @@ bool TextReader::nextCodeOfBytes(std::uint8_t& code) {
     return true;
 }
 
-bool TextReader::nextCodeOfUtf8(std::uint8_t& code) {
+bool TextReader::nextCodeOfUtf8(DrawnCode& code) {
     if (!readable()) return false;
     for (;;) {
         char32_t character;
@@ -386,14 +444,29 @@ bool TextReader::nextCodeOfUtf8(std::uint8_t& code) {
                 ++position;
                 character = static_cast<char32_t>(next);
             } else if (!decodeUtf8(character, consumed)) {
-                character = replacementCharacter;  // the text changed since it was measured
+                character = strayBytes + consumed;
             }
         }
         if (character == '\t') {
             startTab(code);
             return true;
         }
+        if (character > strayBytes) {
+            code = '?';
+            if (character > strayBytes + 1) owe('?', static_cast<unsigned>(character - strayBytes - 1));
+            ++column;
+            return true;
+        }
         const Drawing drawing = drawingOf(character);
+        // A character that takes columns and has a glyph of its own draws it, in the
+        // first of two columns for a wide one; the marks after it draw nothing.
+        const DrawnCode own = ownCodeOf(character);
+        if (own != 0 && columnsOf(drawing.kind) != 0) {
+            code = own;
+            if (columnsOf(drawing.kind) == 2) owe(nothingDrawn, 1);
+            ++column;
+            return true;
+        }
         switch (drawing.kind) {
         case unicode_drawing::oneCode: code = composeFollowingMarks(character, drawing.code); break;
         case unicode_drawing::codeAndBlank:
@@ -416,16 +489,17 @@ bool TextReader::nextCodeOfUtf8(std::uint8_t& code) {
 }
 
 // A character drawn as one code takes in the marks after it while they compose into a
-// character of code page 437: e U+0301 is é. The first mark that does not compose is
-// consumed and draws nothing; a character that is no mark waits in the lookahead.
-std::uint8_t TextReader::composeFollowingMarks(char32_t character, std::uint8_t code) {
+// character of code page 437: e U+0301 is é, drawn by the file's own glyph of é where it
+// has one. The first mark that does not compose is consumed and draws nothing; a
+// character that is no mark waits in the lookahead.
+DrawnCode TextReader::composeFollowingMarks(char32_t character, DrawnCode code) {
     for (;;) {
         const int next = fetch();
         if (next < unicode_drawing::lowestMarkLeadByte) return code;  // the physical end too
         char32_t following;
         std::uint32_t consumed;
-        if (!decodeUtf8(following, consumed)) following = replacementCharacter;
-        if (drawingOf(following).kind != unicode_drawing::mark) {
+        if (!decodeUtf8(following, consumed)) following = strayBytes + consumed;
+        if (following > strayBytes || drawingOf(following).kind != unicode_drawing::mark) {
             lookahead = following;
             hasLookahead = true;
             return code;
@@ -433,6 +507,7 @@ std::uint8_t TextReader::composeFollowingMarks(char32_t character, std::uint8_t 
         const unicode_drawing::Composition* composed = compositionOf(character, following);
         if (composed == nullptr) return code;
         character = composed->composed;
-        code = composed->code;
+        const DrawnCode own = ownCodeOf(character);
+        code = own != 0 ? own : composed->code;
     }
 }

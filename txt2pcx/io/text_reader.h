@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/io_result.h"
+#include "io/code_point_table.h"
 #include "platform/file.h"
 #include "io/unicode_drawing.h"
 #include "platform/error_codes.h"
@@ -28,6 +29,25 @@ struct ColumnCounts {
     void takeWider(const ColumnCounts& line);
 };
 
+// A place in the text to draw: line and drawn column, both from 1.
+struct TextPlace {
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+};
+
+// What the first pass notes besides the columns: how much of the text is UTF-8, and what
+// the UTF-8 reading would draw as '?'.
+struct TextNotes {
+    std::uint64_t line = 0;                 // the line measureLine is in
+    std::uint64_t wellFormedSequences = 0;  // characters of two to four bytes
+    std::uint64_t strayBytes = 0;           // bytes of 128 or more in none of them
+    std::uint8_t firstStrayByte = 0;
+    TextPlace firstStray;
+    std::uint64_t unknownCharacters = 0;  // characters without a drawing: '?'
+    char32_t firstUnknownCharacter = 0;
+    TextPlace firstUnknown;
+};
+
 // plain[] tables: which bytes nextCharInLine hands on as they are.
 extern const std::uint8_t noPlainBytes[256];
 
@@ -37,24 +57,34 @@ struct TextReader {
     // Reading an unnamed copy of the named file (copyUnlessRegular): rewind goes back to
     // the copy's first byte, since there is no name to open it by again.
     bool isCopy = false;
+    // The text named "-": standard input, which open takes instead of a named file and
+    // copyUnlessRegular always copies.
+    bool fromStandardInput = false;
     platform::FileHandle handle = platform::noFile;
     std::vector<std::uint8_t> buffer;  // attached before open; its size is one refill
     std::uint32_t position = 0;
     std::uint32_t fill = 0;
+    std::uint64_t bufferOffset = 0;  // where buffer[0] lies in the file
 
     // How the file is read. A definition file is code page 437 bytes; the text to draw
     // is settled by the first pass (measureLine and settleReading).
     LineEnds lineEnds = LineEnds::undecided;
     Encoding encoding = Encoding::codePage437;
-    bool utf8Possible = true;  // every byte so far is well-formed UTF-8
-    bool sawHighByte = false;  // a byte of 128 or more so far
+    TextNotes notes;
+    // False once the stray bytes are too many for the rest of the file to make the text
+    // UTF-8: the first pass then counts bytes only.
+    bool utf8CanWin = true;
+    std::uint64_t fileBytes = UINT64_MAX;  // the size of the file the first pass reads, once known
     // Bytes that nextCharInLine hands on as they are, one column each (the tables in
     // text_reader.cpp); settleReading picks the one of the text's reading.
     const std::uint8_t* plain = noPlainBytes;
+    // The characters of a UTF-8 text that the definition file draws by their code
+    // points (set for the second pass); none while it is null, never empty.
+    const CodePointTable* ownCodes = nullptr;
 
     // What nextCharInLine still owes of the line it is in.
-    std::uint64_t column = 0;     // codes delivered since the line began
-    std::uint8_t repeatCode = 0;  // owed: repeatCount more of repeatCode
+    std::uint64_t column = 0;  // codes delivered since the line began
+    DrawnCode repeatCode = 0;  // owed: repeatCount more of repeatCode
     std::uint8_t repeatCount = 0;
     bool hasLookahead = false;  // a character read past the one drawn
     char32_t lookahead = 0;
@@ -90,7 +120,10 @@ struct TextReader {
         return endsLine(fetch());
     }
     void skipLine();
-    std::int32_t readNumber();
+    // With codePoint not null, "U+" and hexadecimal digits is read as well, and
+    // *codePoint says whether the number had that form (it is false when no number is
+    // there or the token is malformed).
+    std::int32_t readNumber(bool* codePoint = nullptr);
 
     // The text to draw, read the same way by both passes. Every operation tests ioResult
     // itself.
@@ -98,12 +131,19 @@ struct TextReader {
     //   second pass: rewind; for each line: while nextCharInLine, stamp; nextLine
     void openText();
     bool lineAhead();
+    // Notes the size of the file, opened (or copied) and not yet read, for measureLine.
+    void noteFileSize();
     // Reads the rest of the line and counts its columns in every reading.
     ColumnCounts measureLine();
-    // Decides the reading from what the first pass saw; returns the widest line's columns.
+    // Decides the reading from what the first pass saw: UTF-8 when its characters of more
+    // than one byte outnumber its stray bytes by at least 10 to 1 (each stray byte then
+    // draws as '?'), code page 437 otherwise. Returns the widest line's columns.
     std::uint64_t settleReading(const ColumnCounts& widest);
+    // The count of the settled reading.
+    std::uint64_t inReading(const ColumnCounts& counts) const;
     // The next code of the line, one column; false at its end (nothing is consumed then).
-    bool nextCharInLine(std::uint8_t& code) {
+    // A code of 256 or more is one of ownCodes (io/code_point_table.h).
+    bool nextCharInLine(DrawnCode& code) {
         // The common character: a byte handed on as it is, from the buffer (no failure can
         // be pending: every read is checked). A UTF-8 character below 128 goes this way
         // only when the byte after it is in the buffer and can begin no mark.
@@ -175,14 +215,16 @@ struct TextReader {
 
     // plain[] entries other than 0 (a byte that does not stand for itself).
     static constexpr std::uint8_t plainByte = 1, plainBeforeNoMark = 2;
-    bool nextCharInLineSlowly(std::uint8_t& code);
-    bool nextCodeOfBytes(std::uint8_t& code);
-    bool nextCodeOfUtf8(std::uint8_t& code);
-    std::uint8_t composeFollowingMarks(char32_t character, std::uint8_t code);
+    bool nextCharInLineSlowly(DrawnCode& code);
+    bool nextCodeOfBytes(DrawnCode& code);
+    bool nextCodeOfUtf8(DrawnCode& code);
+    DrawnCode composeFollowingMarks(char32_t character, DrawnCode code);
+    // The file's own code for the character, or 0.
+    DrawnCode ownCodeOf(char32_t character) const { return ownCodes != nullptr ? ownCodes->find(character) : 0; }
     bool decodeUtf8(char32_t& codePoint, std::uint32_t& consumed);
     void startLine();
-    void startTab(std::uint8_t& code);
-    void owe(std::uint8_t code, unsigned count) {
+    void startTab(DrawnCode& code);
+    void owe(DrawnCode code, unsigned count) {
         repeatCode = code;
         repeatCount = static_cast<std::uint8_t>(count);
     }

@@ -254,7 +254,7 @@ DrawnText drawnText(const std::string& bytes, std::size_t bufferSize) {
     checkIoResult();
     for (; lines > 0; --lines) {
         std::string& line = drawn.lines.emplace_back();
-        std::uint8_t code;
+        DrawnCode code;
         while (r.nextCharInLine(code)) line += static_cast<char>(code);
         r.nextLine();
     }
@@ -319,7 +319,7 @@ TEST(TextReaderText, EncodingsTabsAndTheCodesEachLineDraws) {
 TEST(TextReaderText, EveryReadIsChecked) {
     TextReader closed;
     ioResult = 0;
-    std::uint8_t code;
+    DrawnCode code;
     try {
         closed.nextCharInLine(code);
         ADD_FAILURE() << "no FatalError";

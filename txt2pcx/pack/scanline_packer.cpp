@@ -34,16 +34,16 @@ std::uint32_t ScanlinePacker::findNewRows(std::uint16_t number) {
 
 namespace {
 
-// Whether the four sums from row[c - 3] to row[c] are all 0, in one load.
-bool fourZeros(const std::uint16_t* row, std::uint32_t c) {
-    std::uint64_t sums;
-    std::memcpy(&sums, row + c - 3, sizeof sums);
-    return sums == 0;
+// Whether the four sums from row[c - 3] to row[c] are all 0, in two loads.
+bool fourZeros(const CellCode* row, std::uint32_t c) {
+    std::uint64_t sums[2];
+    std::memcpy(sums, row + c - 3, sizeof sums);
+    return (sums[0] | sums[1]) == 0;
 }
 
 }  // namespace
 
-std::uint32_t ScanlinePacker::groupStretches(const std::uint16_t* row, std::uint32_t stampedCells) {
+std::uint32_t ScanlinePacker::groupStretches(const CellCode* row, std::uint32_t stampedCells) {
     // The stretches take the places from the right end down: stretch k from the right
     // lies at index widthCells + 1 - k. Cells 1..3 drawing sets A, A, B become B at
     // index 3 (1 cell) and A at index 2 (2 cells).
@@ -81,9 +81,7 @@ std::uint32_t ScanlinePacker::groupStretches(const std::uint16_t* row, std::uint
             number = zero;
             cells = c - z;
         } else {
-            // The map has entries for 0..32766; a sum whose index is 32767 draws set 0.
-            const std::uint32_t index = row[c] & 0x7FFFu;
-            number = index < codeMapSize ? cellFont.codeMap[index] : 0;
+            number = setOf(cellFont, row[c]);
             cells = 1;
         }
         c -= cells;

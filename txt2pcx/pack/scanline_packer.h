@@ -100,11 +100,11 @@ struct ScanlinePacker {
     // is not read) to out. Only the cells 1..stampedCells can hold a sum other than 0;
     // the rest are not read. The row is read, never changed.
     template <class Writer>
-    void packBandRow(const std::uint16_t* row, std::uint32_t stampedCells, Writer& out);
+    void packBandRow(const CellCode* row, std::uint32_t stampedCells, Writer& out);
 
     // The stretches of the band row, into cellSets and stretchCells, and the scanlines
     // that must be packed, into newRows; returns the index of the leftmost stretch.
-    std::uint32_t groupStretches(const std::uint16_t* row, std::uint32_t stampedCells);
+    std::uint32_t groupStretches(const CellCode* row, std::uint32_t stampedCells);
     // One stretch of sum 0 over the whole row.
     std::uint32_t untouchedStretch();
     // The scanlines of the stretches from index top on. With keep, each line goes to
@@ -166,7 +166,7 @@ concept TakesCells = requires(Writer& out, ScanlinePacker& packer, std::uint32_t
 };
 
 template <class Writer>
-void ScanlinePacker::packBandRow(const std::uint16_t* row, std::uint32_t stampedCells, Writer& out) {
+void ScanlinePacker::packBandRow(const CellCode* row, std::uint32_t stampedCells, Writer& out) {
     if (stampedCells != 0 || widthCells == 0) {
         const std::uint32_t top = groupStretches(row, stampedCells);
         if constexpr (writerHooks<Writer>.takesCells) out.takeCells(*this, top);

@@ -12,7 +12,7 @@ namespace {
 using Lines = std::vector<std::vector<std::uint8_t>>;
 
 // Packs the band rows (cell sums for columns 1..n; entry 0 is the unused column 0).
-Lines pack(const std::string& stem, CellFont font, const std::vector<std::vector<std::uint16_t>>& bandRows) {
+Lines pack(const std::string& stem, CellFont font, const std::vector<std::vector<CellCode>>& bandRows) {
     CleanRun clean;
     const auto widthCells = static_cast<std::uint32_t>(bandRows.at(0).size() - 1);
     PackingRig rig(scratchName(stem), std::move(font), widthCells, static_cast<std::uint32_t>(bandRows.size()));
@@ -60,13 +60,13 @@ TEST(ScanlinePacker, EveryCellWidthFromOneToThirtyOneDots) {
             std::vector<std::vector<std::string>> sets(cells + 1);
             sets[0] = {std::string(width, '0'), std::string(width, '0')};
             std::string scanlines[2];
-            std::vector<std::uint16_t> row(cells + 1, 0);
+            std::vector<CellCode> row(cells + 1, 0);
             for (unsigned c = 1; c <= cells; ++c) {
                 for (std::string& line : scanlines) {
                     sets[c].push_back(someDots(width, seed));
                     line += sets[c].back();
                 }
-                row[c] = static_cast<std::uint16_t>(c);
+                row[c] = static_cast<CellCode>(c);
             }
             const Lines lines = pack("widths", fontOf(width, sets), {row});
             EXPECT_EQ(lines, (Lines{bytesOf(scanlines[0]), bytesOf(scanlines[1])}));
@@ -110,7 +110,7 @@ TEST(ScanlinePacker, TheSetIndexIsTheSumModulo32768AndIndex32767DrawsSetZero) {
 // The file the plain path writes for the band rows: each scanline laid out dot by dot,
 // cell by cell (a set that has ended draws blankRow for the rest of its band row), then
 // encoded one byte at a time, right to left, by the writer's own encoder.
-std::vector<std::uint8_t> plainPicture(const CellFont& font, const std::vector<std::vector<std::uint16_t>>& bandRows,
+std::vector<std::uint8_t> plainPicture(const CellFont& font, const std::vector<std::vector<CellCode>>& bandRows,
                                        std::vector<std::uint8_t> header) {
     std::vector<std::uint8_t> file = std::move(header);
     const std::uint32_t dotWidth = font.dotWidth;
@@ -139,7 +139,7 @@ std::vector<std::uint8_t> plainPicture(const CellFont& font, const std::vector<s
 
 // Closes the rig's file, which must be the one the plain path writes for the band rows
 // the rig was given.
-void expectThePlainPathsFile(PackingRig& rig, const std::vector<std::vector<std::uint16_t>>& bandRows) {
+void expectThePlainPathsFile(PackingRig& rig, const std::vector<std::vector<CellCode>>& bandRows) {
     rig.writer.close();
     const std::vector<std::uint8_t> written = fileBytes(rig.pictureName);
     const std::vector<std::uint8_t> header(written.begin(), written.begin() + pcxHeaderSize);
@@ -172,21 +172,21 @@ TEST(ScanlinePacker, StretchesWriteTheFileOfThePlainPath) {
                 {someDots(width, seed), someDots(width / 2, seed) + blank.substr(width / 2)},
             };
             const CellFont font = fontOf(width, sets, invert);
-            std::vector<std::uint16_t> mixed(1, 0);
-            for (const auto& [code, count] : std::vector<std::pair<std::uint16_t, int>>{
+            std::vector<CellCode> mixed(1, 0);
+            for (const auto& [code, count] : std::vector<std::pair<CellCode, int>>{
                      {3, 1}, {32773, 1}, {2, 1}, {65535, 1}, {4, 1}, {1, 3}, {0, 600}, {2, 1}, {2, 2}, {3, 70},
                      {0, 5}, {4, 130},   {5, 1}, {0, 1},     {2, 1}, {3, 1}, {1, 64},  {5, 9}, {4, 1}, {32770, 1}})
                 mixed.insert(mixed.end(), static_cast<std::size_t>(count), code);
             const auto cells = static_cast<std::uint32_t>(mixed.size() - 1);
-            std::vector<std::uint16_t> zeros(cells + 1, 0), leftOnly = zeros;
+            std::vector<CellCode> zeros(cells + 1, 0), leftOnly = zeros;
             for (std::uint32_t c = 1; c <= 40; ++c) leftOnly[c] = mixed[c + 600];
 
             // The rows go in with what the ring knows of them: how far they were stamped.
-            const std::vector<std::pair<const std::vector<std::uint16_t>*, std::uint32_t>> bandRows = {
+            const std::vector<std::pair<const std::vector<CellCode>*, std::uint32_t>> bandRows = {
                 {&zeros, 0}, {&mixed, cells}, {&zeros, 0}, {&leftOnly, 40}, {&zeros, cells}, {&zeros, 0}};
             CleanRun clean;
             PackingRig rig(scratchName("plain_path"), font, cells, static_cast<std::uint32_t>(bandRows.size()));
-            std::vector<std::vector<std::uint16_t>> rows;
+            std::vector<std::vector<CellCode>> rows;
             for (const auto& [row, stamped] : bandRows) {
                 rig.packBandRow(row->data(), stamped);
                 rows.push_back(*row);
@@ -214,7 +214,7 @@ TEST(ScanlinePacker, ScanlinesLikeTheOneAboveWriteTheFileOfThePlainPath) {
                 width,
                 {{}, {a, a, a, a, a, a}, {blank, blank}, {a, a, b, b, a, a}, {a, a, a, a, a, c}, {a, b, c, a, b, c}},
                 invert);
-            const std::vector<std::vector<std::uint16_t>> rows = {
+            const std::vector<std::vector<CellCode>> rows = {
                 {0, 1, 1, 2, 0, 1, 2, 2}, {0, 2, 4, 2, 1, 0, 0, 4}, {0, 3, 1, 1, 1, 2, 0, 3},
                 {0, 0, 0, 0, 0, 0, 0, 1}, {0, 5, 1, 2, 3, 4, 5, 0}, {0, 2, 2, 2, 2, 2, 2, 2},
             };
@@ -234,7 +234,7 @@ TEST(ScanlinePacker, UntouchedBandRowsAreKeptWhileTheyFit) {
     for (std::uint32_t cells : {100u, 6000u}) {
         SCOPED_TRACE(cells);
         const CellFont font = fontOf(9, {{someDots(9, seed), someDots(9, seed), someDots(9, seed)}, {"111111111"}});
-        std::vector<std::uint16_t> zeros(cells + 1, 0), stamped = zeros;
+        std::vector<CellCode> zeros(cells + 1, 0), stamped = zeros;
         stamped[cells] = 1;
         CleanRun clean;
         PackingRig rig(scratchName("kept"), font, cells, 4);
@@ -256,9 +256,9 @@ TEST(ScanlinePacker, EightDotCellsInLongStretchesEncodeAsByteByByte) {
     CleanRun clean;
     // Inverted, so blank rows are 0xFF. Set 1 has one row, set 2 three, set 3 two.
     const CellFont font = fontOf(8, {{}, {"11000000"}, {"00000000", "10101010", "11000001"}, {"11111111", "01"}}, true);
-    std::vector<std::uint16_t> row(1, 0);
-    for (const auto& [code, count] : std::vector<std::pair<std::uint16_t, int>>{
-             {0, 70}, {1, 1}, {2, 64}, {3, 63}, {1, 130}, {2, 1}, {0, 2}, {3, 127}})
+    std::vector<CellCode> row(1, 0);
+    for (const auto& [code, count] :
+         std::vector<std::pair<CellCode, int>>{{0, 70}, {1, 1}, {2, 64}, {3, 63}, {1, 130}, {2, 1}, {0, 2}, {3, 127}})
         row.insert(row.end(), static_cast<std::size_t>(count), code);
     const auto cells = static_cast<std::uint32_t>(row.size() - 1);
     PackingRig rig(scratchName("stretches"), font, cells, 2);

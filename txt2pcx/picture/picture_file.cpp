@@ -10,14 +10,28 @@ void checkFileResult(int code) {
     checkIoResult();
 }
 
+bool isStandardOutputName(const std::string& pictureName) {
+    if (pictureName == "-") return true;
+    if (pictureName.size() != 5 || pictureName.compare(0, 2, "-.") != 0) return false;
+    std::string form = pictureName.substr(2);
+    for (char& c : form)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return form == "png" || form == "svg" || form == "pcx";
+}
+
 PictureFile::~PictureFile() {
-    if (handle != platform::noFile) platform::closeFile(handle);
+    if (handle != platform::noFile && !standardOutput) platform::closeFile(handle);
 }
 
 void PictureFile::create(const std::string& pictureName, const std::string& textFileName) {
     name = &pictureName;
     textName = &textFileName;
     currentFileName = name;
+    standardOutput = isStandardOutputName(pictureName);
+    if (standardOutput) {
+        handle = platform::standardOutput();
+        return;
+    }
     checkFileResult(platform::createFile(pictureName, handle));
 }
 
@@ -31,5 +45,6 @@ void PictureFile::close() {
     currentFileName = name;
     const platform::FileHandle closing = handle;
     handle = platform::noFile;
+    if (standardOutput) return;
     checkFileResult(platform::closeFile(closing));
 }

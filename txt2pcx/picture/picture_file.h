@@ -8,21 +8,27 @@
 
 #include "platform/file.h"
 
+// The names of a picture on standard output: "-", which is PCX, and "-.png", "-.svg" and
+// "-.pcx" in any case.
+bool isStandardOutputName(const std::string& pictureName);
+
 struct PictureFile {
     // The driver owns the names.
     const std::string* name = nullptr;
     const std::string* textName = nullptr;
     platform::FileHandle handle = platform::noFile;
+    bool standardOutput = false;  // written to standard output, which stays open
 
     PictureFile() = default;
     // The record owns its file: it is never copied, and a file still open when it goes
     // (a run that ended by a FatalError) is closed then, as the end of a process would
-    // close it. The bytes written so far stay on disk.
+    // close it; standard output stays open. The bytes written so far stay on disk.
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
     ~PictureFile();
 
-    // Creates (or truncates) the file; currentFileName names it afterwards.
+    // Creates (or truncates) the file, or takes standard output for its names;
+    // currentFileName names it afterwards.
     void create(const std::string& pictureName, const std::string& textFileName);
     // Writes all size bytes in one write.
     void write(const void* data, std::size_t size);

@@ -29,12 +29,30 @@ PictureFormat pictureFormatFor(const std::string& pictureName) {
     return PictureFormat::pcx;
 }
 
+const char* unwrittenPictureForm(const std::string& pictureName) {
+    struct Unwritten {
+        const char* extension;
+        const char* form;
+    };
+    static const Unwritten unwritten[] = {
+        {".jpg", "JPEG"}, {".jpeg", "JPEG"}, {".gif", "GIF"}, {".bmp", "BMP"}, {".webp", "WebP"},
+        {".tif", "TIFF"}, {".tiff", "TIFF"}, {".pdf", "PDF"}, {".eps", "EPS"}, {".ico", "ICO"},
+    };
+    const std::size_t size = platform::storedNameLength(pictureName);
+    for (const Unwritten& entry : unwritten)
+        if (endsWithIgnoringCase(pictureName, size, entry.extension)) return entry.form;
+    return nullptr;
+}
+
 void checkPictureSize(PictureFormat format, const ImageDescription& image) {
     switch (format) {
     case PictureFormat::pcx:
     case PictureFormat::svg: return;  // a document of 0 dots either way is valid SVG, and empty
     case PictureFormat::png:
-        if (!pngCanHold(image)) raiseFatalError(rangeCheckError);
+        if (!pngCanHold(image))
+            raiseFatalError(rangeCheckError,
+                            "a PNG picture needs at least one dot each way, and this definition "
+                            "file's cells have none; name an .svg or .pcx picture");
         return;
     }
 }
@@ -48,8 +66,7 @@ void openPicture(PictureWriter& picture, const std::string& pictureName, const s
     }
 }
 
-void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uint16_t* row,
-                  std::uint32_t stampedCells) {
+void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const CellCode* row, std::uint32_t stampedCells) {
     switch (picture.format) {
     case PictureFormat::pcx: packer.packBandRow(row, stampedCells, picture.pcx); return;
     case PictureFormat::png: packer.packBandRow(row, stampedCells, picture.png); return;

@@ -35,6 +35,10 @@ static_assert(hooksAsClaimed<SvgWriter>, "SvgWriter's hooks differ from its clai
 enum class PictureFormat { pcx, png, svg };
 
 PictureFormat pictureFormatFor(const std::string& pictureName);
+// The form a picture name asks for that the program does not write (a name that ends in
+// ".jpg", ".gif", ".pdf", ... in any case): its name for the user, such as "JPEG", or
+// nullptr for a name the program writes.
+const char* unwrittenPictureForm(const std::string& pictureName);
 
 struct PictureWriter {
     PictureFormat format = PictureFormat::pcx;
@@ -51,5 +55,5 @@ void openPicture(PictureWriter& picture, const std::string& pictureName, const s
                  const ImageDescription& image);
 // The band row's dotHeight scanlines, packed for the picture's writer. Only its cells
 // 1..stampedCells may hold sums other than 0.
-void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const std::uint16_t* row, std::uint32_t stampedCells);
+void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const CellCode* row, std::uint32_t stampedCells);
 void closePicture(PictureWriter& picture);

@@ -10,8 +10,7 @@ void createBandRing(BandRing& ring, std::uint32_t widthCells, const FontExtent& 
     ring.yMin = extent.yMin;
     ring.yMax = extent.yMax;
     ring.ringHeight = ring.yMax - ring.yMin + 1;
-    ring.rows.assign(static_cast<std::size_t>(ring.ringHeight),
-                     std::vector<std::uint16_t>(std::size_t{widthCells} + 1, 0));
+    ring.rows.assign(static_cast<std::size_t>(ring.ringHeight), std::vector<CellCode>(std::size_t{widthCells} + 1, 0));
     ring.lookup.fill(nullptr);
     for (int i = ring.yMin; i <= ring.yMax; ++i)
         ring.lookup[static_cast<std::size_t>(i - ringIndexLow)] =
@@ -25,10 +24,10 @@ void createBandRing(BandRing& ring, std::uint32_t widthCells, const FontExtent& 
 
 void emitBandRows(BandRing& ring, std::uint32_t count, ScanlinePacker& packer, PictureWriter& picture) {
     for (std::uint32_t n = 0; n < count; ++n) {
-        std::uint16_t* const row = ring.rowAt(ring.yMin + ring.ringOffset);
+        CellCode* const row = ring.rowAt(ring.yMin + ring.ringOffset);
         std::uint32_t& stamped = ring.stampedCells[static_cast<std::size_t>(ring.ringOffset)];
         writeBandRow(picture, packer, row, stamped);
-        std::fill(row + 1, row + 1 + stamped, std::uint16_t{0});
+        std::fill(row + 1, row + 1 + stamped, CellCode{0});
         stamped = 0;
         if (++ring.ringOffset == ring.ringHeight) ring.ringOffset = 0;
     }

@@ -20,11 +20,11 @@ struct BandRing {
     int yMax = 0;
     int ringHeight = 0;  // yMax - yMin + 1: 1..181
     // The rows, each widthCells + 1 cell sums: columns 1..widthCells, column 0 unused.
-    std::vector<std::vector<std::uint16_t>> rows;
+    std::vector<std::vector<CellCode>> rows;
     // Index i (offset by -ringIndexLow) names a row; above yMax the references repeat
     // those from yMin on, so no lookup needs a wrap: with yMin -1 and yMax 1 the
     // indices -1, 0, 1, 2, 3 name A, B, C, A, B.
-    std::array<std::uint16_t*, ringLookupSize> lookup{};
+    std::array<CellCode*, ringLookupSize> lookup{};
     int ringOffset = 0;  // 0..ringHeight - 1; the row at yMin + ringOffset is the top one
     // For each row, in the order of rows: the cells 1..stampedCells[k] may hold sums
     // other than 0, the cells right of them do not. 0 for a row nothing was stamped
@@ -32,7 +32,7 @@ struct BandRing {
     // ringOffset.
     std::vector<std::uint32_t> stampedCells;
 
-    std::uint16_t* rowAt(int i) const { return lookup[static_cast<std::size_t>(i - ringIndexLow)]; }
+    CellCode* rowAt(int i) const { return lookup[static_cast<std::size_t>(i - ringIndexLow)]; }
 };
 
 // ringHeight zeroed rows of widthCells sums, the lookup filled, ringOffset 0.
@@ -40,16 +40,16 @@ void createBandRing(BandRing& ring, std::uint32_t widthCells, const FontExtent& 
 
 // Adds the glyph's cell codes into the ring, its origin at column penColumn of the row
 // at index ringOffset. No bounds are tested: the font's extent and the canvas width
-// keep every cell inside. Sums wrap: 65535 + 1 is 0.
+// keep every cell inside. Sums wrap: 2^32 - 1 + 1 is 0.
 inline void stampGlyph(BandRing& ring, const Glyph& glyph, int penColumn) {
     const int first = penColumn + glyph.xMin;
     const int last = penColumn + glyph.xMax;
     if (glyph.yMin > glyph.yMax || first > last) return;
-    const std::uint16_t* code = glyph.cells.data();
+    const CellCode* code = glyph.cells.data();
     // Hot loop: the `stamping` micro-benchmark (scripts/bench.sh) measures it; benchmark any change.
     for (int y = glyph.yMin; y <= glyph.yMax; ++y) {
-        std::uint16_t* const row = ring.rowAt(y + ring.ringOffset);
-        for (int c = first; c <= last; ++c) row[c] = static_cast<std::uint16_t>(row[c] + *code++);
+        CellCode* const row = ring.rowAt(y + ring.ringOffset);
+        for (int c = first; c <= last; ++c) row[c] += *code++;
     }
 }
 

@@ -15,7 +15,7 @@ using namespace pcx_test;
 
 namespace {
 
-using Rows = std::vector<std::vector<std::uint16_t>>;
+using Rows = std::vector<std::vector<CellCode>>;
 
 constexpr unsigned spelledSums = 64;  // sums 0..63 read back; anything else as 0
 
@@ -34,7 +34,7 @@ CellFont sumFont(unsigned hPitch, unsigned vPitch) {
 }
 
 // Defines a glyph and grows the extent around it, as the loader does.
-void addGlyph(CellFont& font, char c, int xMin, int xMax, int yMin, int yMax, std::vector<std::uint16_t> cells) {
+void addGlyph(CellFont& font, char c, int xMin, int xMax, int yMin, int yMax, std::vector<CellCode> cells) {
     Glyph& glyph = font.glyphTable[static_cast<std::uint8_t>(c)];
     glyph = Glyph{static_cast<std::int8_t>(xMin), static_cast<std::int8_t>(xMax), static_cast<std::int8_t>(yMin),
                   static_cast<std::int8_t>(yMax), std::move(cells)};
@@ -45,12 +45,20 @@ void addGlyph(CellFont& font, char c, int xMin, int xMax, int yMin, int yMax, st
     e.yMax = std::max<std::int8_t>(e.yMax, glyph.yMax);
 }
 
+// Gives a code point a glyph of its own, as a #U+ record does.
+void addPointGlyph(CellFont& font, char32_t codePoint, int xMax, std::vector<CellCode> cells) {
+    const auto code = static_cast<DrawnCode>(firstPointCode + font.pointGlyphs.size());
+    font.pointGlyphs.push_back(Glyph{0, static_cast<std::int8_t>(xMax), 0, 0, std::move(cells)});
+    font.codePoints.set(codePoint, code);
+    font.extent.xMax = std::max<std::int8_t>(font.extent.xMax, static_cast<std::int8_t>(xMax));
+}
+
 Rows sumsOf(const std::vector<std::vector<std::uint8_t>>& lines) {
     Rows rows;
     for (const auto& line : lines) {
-        std::vector<std::uint16_t>& row = rows.emplace_back();
+        std::vector<CellCode>& row = rows.emplace_back();
         for (std::size_t i = 0; i + 1 < line.size(); i += 2)
-            row.push_back(static_cast<std::uint16_t>(line[i] << 8 | line[i + 1]));
+            row.push_back(static_cast<CellCode>(line[i] << 8 | line[i + 1]));
     }
     return rows;
 }
@@ -97,7 +105,7 @@ TEST(BandRing, TheLookupRepeatsItsRowsAboveYMax) {
     EXPECT_NE(ring.rowAt(-1), ring.rowAt(0));
     EXPECT_NE(ring.rowAt(0), ring.rowAt(1));
     EXPECT_EQ(ring.rows.size(), 3u);
-    EXPECT_EQ(ring.rows[0], std::vector<std::uint16_t>(5, 0));
+    EXPECT_EQ(ring.rows[0], std::vector<CellCode>(5, 0));
 
     // The widest extent fills the whole table: indices -90..270.
     BandRing widest;
@@ -126,7 +134,7 @@ TEST(BandRing, TheWorkedExampleOfTwoLinesInAThreeRowRing) {
     EXPECT_EQ(ring.rowAt(1)[1], 13);
     emitBandRows(ring, 3, rig.packer, rig.picture);
     EXPECT_EQ(ring.ringOffset, 2);
-    for (const auto& row : ring.rows) EXPECT_EQ(row, std::vector<std::uint16_t>(2, 0)) << "emitted rows are cleared";
+    for (const auto& row : ring.rows) EXPECT_EQ(row, std::vector<CellCode>(2, 0)) << "emitted rows are cleared";
     EXPECT_EQ(sumsOf(finish(rig)), (Rows{{1}, {2}, {13}, {20}, {30}}));
 }
 
@@ -137,15 +145,34 @@ struct RenderCase {
     Rows expected;
 };
 
+TEST(RenderText, GlyphsOfCodePointsBeforeTheirStandIns) {
+    CellFont font = sumFont(1, 1);
+    addGlyph(font, 'a', 0, 0, 0, 0, {1});
+    addGlyph(font, '\xDA', 0, 0, 0, 0, {2});  // ┌, which stands in for ╭ without its own
+    addGlyph(font, '\xBF', 0, 0, 0, 0, {3});  // ┐, for ╮
+    addGlyph(font, '?', 0, 0, 0, 0, {4});
+    addPointGlyph(font, 0x256D, 1, {10, 20});
+    addPointGlyph(font, 0x4E2D, 1, {11, 12});
+    addPointGlyph(font, 0xE9, 0, {13});
+    // ╭ adds 20 into the 'a' after it; 中 covers its two columns; e U+0301 is é; ╮ has no
+    // glyph of its own and 😀 no stand-in.
+    const RenderResult result = render(font,
+                                       "\u256Da\u4E2D\u256E"
+                                       "e\u0301\U0001F600a\n");
+    EXPECT_EQ(result.geometry.textColumns, 9u);
+    EXPECT_EQ(result.rows, (Rows{{10, 21, 11, 12, 3, 13, 4, 4, 1, 0}}));
+}
+
 TEST(RenderText, PitchesOverlapsAndWraps) {
     // 'a' and 'b' are one cell wide and one tall; 't' is one wide and three tall (rows
-    // -1..1); 'x' holds 65535, so that 'x' and 'a' (or 'c') wrap around.
+    // -1..1); 'x' holds the largest code, so that the sums of 'x' and 'a' (or 'c') carry
+    // past 24 bits, 2^24 and 2^24 + 5.
     auto fontFor = [](const RenderCase& c) {
         CellFont font = sumFont(c.hPitch, c.vPitch);
         addGlyph(font, 'a', 0, 0, 0, 0, {1});
         addGlyph(font, 'b', 0, 0, 0, 0, {2});
         addGlyph(font, 'c', 0, 0, 0, 0, {3});
-        addGlyph(font, 'x', 0, 0, 0, 0, {65535});
+        addGlyph(font, 'x', 0, 0, 0, 0, {cellCodeLimit});
         return font;
     };
     const std::vector<RenderCase> cases = {
@@ -158,7 +185,7 @@ TEST(RenderText, PitchesOverlapsAndWraps) {
         {"hPitch wider than the glyphs", 3, 1, "ab\r\nb", {{1, 0, 0, 2}, {2, 0, 0, 0}}},
         {"undefined characters stamp nothing but advance the pen", 1, 1, "a?b\tc", {{1, 0, 2, 0, 3}}},
         {"lone LFs after a CR are characters", 1, 1, "a\r\na\nb", {{1, 0, 0}, {1, 0, 2}}},
-        {"sums wrap modulo 65536", 0, 1, "xa\r\nxcc", {{0}, {5}}},
+        {"sums past the map draw as the sum modulo 32768", 0, 1, "xa\r\nxcc", {{0}, {5}}},
         {"short lines leave zeros to their right", 1, 1, "abc\r\nb\r\n", {{1, 2, 3}, {2, 0, 0}}},
         // clang-format off
         {"the text ends at the end mark", 1, 1, "ab\r\nb\x1a" "abc\r\n", {{1, 2}, {2, 0}}},
@@ -233,8 +260,12 @@ TEST(RenderText, EveryBufferSizeGivesTheRowsOfTheWholeBuffer) {
     addGlyph(font, '\xC4', 0, 0, 0, 0, {6});       // a horizontal line
     addGlyph(font, '\t', 0, 0, 0, 0, {7});         // a tab drawn as itself
     addGlyph(font, '\n', 0, 0, 0, 0, {9});         // a lone LF drawn as itself
-    std::vector<std::uint16_t> big(81, 1);
-    addGlyph(font, 'B', -4, 4, -4, 4, big);  // every cell of 9 x 9
+    std::vector<CellCode> big(81, 1);
+    addGlyph(font, 'B', -4, 4, -4, 4, big);    // every cell of 9 x 9
+    addPointGlyph(font, 0x256D, 1, {10, 1});   // ╭, and 1 into the cell on its right
+    addPointGlyph(font, 0x4E2D, 1, {11, 12});  // 中 over its two columns
+    addPointGlyph(font, 0xE9, 0, {13});        // é, precomposed or e U+0301
+    addPointGlyph(font, 0x1F600, 1, {14, 15});
     const std::vector<std::string> texts = {
         "ab\tgo\r\nbt\nza\r\r\nabeB\r\n\x82\xC4tt",  // CR lines: tab and LF drawn as they are
         "ab\tgo\nbt\rza\r\n\nab\teBgo\n",            // LF lines: tabs to stops, CR ends a line
@@ -242,6 +273,12 @@ TEST(RenderText, EveryBufferSizeGivesTheRowsOfTheWholeBuffer) {
         "e\xCC\x81o\tt\r\nB\xC3\xA9ge\xCC\x81\r\n",  // UTF-8: a line, marks, a tab
         "abgo\r\nbt\x1a"
         "abc\r\n",  // the end mark in the middle
+        // Glyphs of code points: 2, 3 and 4 bytes, composed, wide, beside plain runs.
+        "a\xE2\x95\xAD"
+        "ab\xE4\xB8\xAD"
+        "e\xCC\x81"
+        "b\xC3\xA9\xF0\x9F\x98\x80"
+        "a\n\xE2\x95\xAD\xE2\x95\xAE\xE4\xB8\xAD\n",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(testing::PrintToString(text));

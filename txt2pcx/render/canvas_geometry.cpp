@@ -2,6 +2,7 @@
 #include "render/canvas_geometry.h"
 
 #include <cstdio>
+#include <string>
 
 #include "console_output.h"
 #include "fatal_error.h"
@@ -12,43 +13,74 @@ void measureText(TextReader& text, CanvasGeometry& geometry) {
     // The reader counts each line in every way the text may be read (code page 437 or
     // UTF-8, tabs as one column or to stops) and settles the reading at the end.
     ColumnCounts widest;
+    ColumnCounts widestAt;  // in each reading, the first line that is widest
     geometry.textLines = 0;
+    text.noteFileSize();
     while (text.lineAhead()) {
-        widest.takeWider(text.measureLine());
+        const ColumnCounts line = text.measureLine();
         ++geometry.textLines;
+        if (line.tabsAsOne > widest.tabsAsOne) widestAt.tabsAsOne = geometry.textLines;
+        if (line.tabsToStops > widest.tabsToStops) widestAt.tabsToStops = geometry.textLines;
+        if (line.utf8 > widest.utf8) widestAt.utf8 = geometry.textLines;
+        widest.takeWider(line);
         text.nextLine();
     }
     geometry.textColumns = text.settleReading(widest);
+    geometry.widestLine = text.inReading(widestAt);
 }
 
 namespace {
 
 constexpr std::int64_t sizeLimit = 65535;
 
-// pitch x (count - 1) + span, where count - 1 keeps the 16-bit wrap of an empty text:
-// a count of 0 gives 65535, so an empty text fails unless its pitch is 0.
-std::uint32_t cellsFor(std::uint64_t count, std::uint8_t pitch, int minimum, int maximum) {
+// pitch x (count - 1) + span cells, and their dots: false when either leaves 0..65535.
+// count - 1 keeps the 16-bit wrap of an empty text: a count of 0 gives 65535, so an empty
+// text fails unless its pitch is 0. The header fields and the buffers are 16 bits wide:
+// a larger image is refused before anything is written.
+bool fitCells(std::uint64_t count, std::uint8_t pitch, int minimum, int maximum, std::uint32_t cellDots,
+              std::uint32_t& cells, std::uint32_t& dots) {
     const std::int64_t countLessOne = count == 0 ? 65535 : static_cast<std::int64_t>(count - 1);
-    const std::int64_t cells = pitch * countLessOne + maximum - minimum + 1;
-    if (cells < 0 || cells > sizeLimit) raiseFatalError(rangeCheckError);
-    return static_cast<std::uint32_t>(cells);
+    const std::int64_t span = pitch * countLessOne + maximum - minimum + 1;
+    if (span < 0 || span > sizeLimit) return false;
+    const std::uint64_t spanDots = static_cast<std::uint64_t>(span) * cellDots;
+    if (spanDots > static_cast<std::uint64_t>(sizeLimit)) return false;
+    cells = static_cast<std::uint32_t>(span);
+    dots = static_cast<std::uint32_t>(spanDots);
+    return true;
 }
 
-// The header fields and the buffers are 16 bits wide: a larger image is refused
-// before anything is written.
-std::uint32_t dotsFor(std::uint32_t cells, std::uint32_t cellDots) {
-    const std::uint64_t dots = std::uint64_t{cells} * cellDots;
-    if (dots > static_cast<std::uint64_t>(sizeLimit)) raiseFatalError(rangeCheckError);
-    return static_cast<std::uint32_t>(dots);
+// The most columns or lines that fit, by the rule of fitCells.
+std::uint64_t mostThatFit(std::uint8_t pitch, int minimum, int maximum, std::uint32_t cellDots) {
+    const std::int64_t cellLimit = cellDots == 0 ? sizeLimit : sizeLimit / cellDots;
+    const std::int64_t extent = maximum - minimum + 1;
+    if (pitch == 0 || extent > cellLimit) return 0;
+    return static_cast<std::uint64_t>((cellLimit - extent) / pitch + 1);
 }
+
+std::string countText(std::uint64_t count) { return std::to_string(count); }
 
 }  // namespace
 
 void computeCanvasGeometry(const CellFont& font, CanvasGeometry& geometry) {
-    geometry.widthCells = cellsFor(geometry.textColumns, font.pitch.hPitch, font.extent.xMin, font.extent.xMax);
-    geometry.heightCells = cellsFor(geometry.textLines, font.pitch.vPitch, font.extent.yMin, font.extent.yMax);
-    geometry.widthDots = dotsFor(geometry.widthCells, font.dotWidth);
-    geometry.heightDots = dotsFor(geometry.heightCells, font.dotHeight);
+    const FontExtent& extent = font.extent;
+    const bool empty = geometry.textLines == 0 || geometry.textColumns == 0;
+    if (!fitCells(geometry.textColumns, font.pitch.hPitch, extent.xMin, extent.xMax, font.dotWidth, geometry.widthCells,
+                  geometry.widthDots)) {
+        if (empty) raiseFatalError(rangeCheckError, "the text is empty");
+        raiseFatalError(rangeCheckError,
+                        "line " + countText(geometry.widestLine) + " is " + countText(geometry.textColumns) +
+                            " columns wide; at most " +
+                            countText(mostThatFit(font.pitch.hPitch, extent.xMin, extent.xMax, font.dotWidth)) +
+                            " fit with this definition file");
+    }
+    if (!fitCells(geometry.textLines, font.pitch.vPitch, extent.yMin, extent.yMax, font.dotHeight, geometry.heightCells,
+                  geometry.heightDots)) {
+        if (empty) raiseFatalError(rangeCheckError, "the text is empty");
+        raiseFatalError(rangeCheckError,
+                        "the text has " + countText(geometry.textLines) + " lines; at most " +
+                            countText(mostThatFit(font.pitch.vPitch, extent.yMin, extent.yMax, font.dotHeight)) +
+                            " fit with this definition file");
+    }
 }
 
 ImageDescription describeImage(const CanvasGeometry& geometry, const CellFont& font) {

@@ -1,6 +1,8 @@
 // The second pass over the text.
 #include "render/render_text.h"
 
+#include <vector>
+
 #include "io/text_reader.h"
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 struct CellStamp {
     std::int8_t y = 0;
     std::int8_t x = 0;
-    std::uint16_t code = 0;
+    CellCode code = 0;
 };
 
 constexpr unsigned fewCells = 8;
@@ -24,14 +26,16 @@ struct GlyphStamp {
     CellStamp cells[fewCells];
 };
 
-void prepareStamps(const CellFont& font, GlyphStamp (&stamps)[256]) {
-    for (int c = 0; c < 256; ++c) {
-        const Glyph& glyph = font.glyphTable[c];
+// One stamp for every drawn code: the 256 of code page 437, then the file's glyphs of
+// code points.
+std::vector<GlyphStamp> prepareStamps(const CellFont& font) {
+    std::vector<GlyphStamp> stamps(firstPointCode + font.pointGlyphs.size());
+    for (DrawnCode c = 0; c < stamps.size(); ++c) {
+        const Glyph& glyph = glyphOf(font, c);
         GlyphStamp& stamp = stamps[c];
-        stamp = GlyphStamp{};
         if (glyph.yMin > glyph.yMax || glyph.xMin > glyph.xMax) continue;
         unsigned nonZero = 0;
-        const std::uint16_t* code = glyph.cells.data();
+        const CellCode* code = glyph.cells.data();
         for (int y = glyph.yMin; y <= glyph.yMax; ++y) {
             for (int x = glyph.xMin; x <= glyph.xMax; ++x, ++code) {
                 if (*code == 0) continue;
@@ -46,6 +50,7 @@ void prepareStamps(const CellFont& font, GlyphStamp (&stamps)[256]) {
                                            : GlyphStamp::allCells;
         stamp.count = static_cast<std::uint8_t>(nonZero <= fewCells ? nonZero : 0);
     }
+    return stamps;
 }
 
 // The line being stamped: its pen, and its rows by the glyph's own row number (rows[y]
@@ -54,22 +59,19 @@ struct LineStamper {
     const CellFont& font;
     const GlyphStamp* stamps;
     BandRing& ring;
-    std::uint16_t* const* rows;
+    CellCode* const* rows;
     int penColumn;
     int hPitch;
 
-    void add(const CellStamp& cell) {
-        std::uint16_t& sum = rows[cell.y][penColumn + cell.x];
-        sum = static_cast<std::uint16_t>(sum + cell.code);
-    }
-    void stamp(std::uint8_t c) {
+    void add(const CellStamp& cell) { rows[cell.y][penColumn + cell.x] += cell.code; }
+    void stamp(DrawnCode c) {
         const GlyphStamp& s = stamps[c];
         if (s.kind == GlyphStamp::oneCell) {
             add(s.cells[0]);
         } else if (s.kind == GlyphStamp::someCells) {
             for (unsigned k = 0; k < s.count; ++k) add(s.cells[k]);
         } else if (s.kind == GlyphStamp::allCells) {
-            stampGlyph(ring, font.glyphTable[c], penColumn);
+            stampGlyph(ring, glyphOf(font, c), penColumn);
         }
         penColumn += hPitch;
     }
@@ -81,8 +83,8 @@ void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont
                 ScanlinePacker& packer, PictureWriter& picture) {
     const std::uint64_t textLines = geometry.textLines;
     const std::uint64_t textColumns = geometry.textColumns;
-    GlyphStamp stamps[256];
-    prepareStamps(font, stamps);
+    const std::vector<GlyphStamp> stamps = prepareStamps(font);
+    text.ownCodes = font.codePoints.empty() ? nullptr : &font.codePoints;
 
     // An empty text (both pitches 0) renders no line, yet the header announces
     // heightCells rows, which is ringHeight here: write them, all zero.
@@ -90,7 +92,7 @@ void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont
 
     for (std::uint64_t line = 1; line <= textLines; ++line) {
         LineStamper stamper{font,
-                            stamps,
+                            stamps.data(),
                             ring,
                             ring.lookup.data() + (ring.ringOffset - ringIndexLow),
                             1 - font.extent.xMin,
@@ -106,7 +108,7 @@ void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont
             const std::uint32_t drawn = count < room ? count : static_cast<std::uint32_t>(room);
             for (std::uint32_t k = 0; k < drawn; ++k) stamper.stamp(run[k]);
             column += drawn;
-            std::uint8_t c;
+            DrawnCode c;
             if (!text.nextCharInLine(c)) break;
             if (column < textColumns) {
                 stamper.stamp(c);

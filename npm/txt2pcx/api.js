@@ -1,0 +1,177 @@
+// The package's interface over the WebAssembly library (web/txt2pcx_library.cpp).
+// scripts/build-npm.sh puts this after the library's glue (createTxt2pcxCore), the
+// module's bytes (wasmBase64) and the shipped definition files (shippedDefinitionTexts),
+// once as ESM and once as CommonJS.
+
+const formats = ["png", "svg", "pcx"];
+
+/** The shipped definition files' names; the first is the default. */
+const definitions = Object.freeze(Object.keys(shippedDefinitionTexts));
+
+/** A render the program refused: its exit status and its error line. */
+class Txt2pcxError extends Error {
+  constructor(status, line, report) {
+    super(line || `txt2pcx ended with status ${status}`);
+    this.name = "Txt2pcxError";
+    this.status = status;
+    this.line = line;
+    this.report = report;
+  }
+}
+
+function decodeBase64(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+let wasmModule = null;  // compiled, by init() or at the first render
+let core = null;        // the started library
+
+function start() {
+  if (wasmModule === null) wasmModule = new WebAssembly.Module(decodeBase64(wasmBase64));
+  const started = {
+    print() {},
+    printErr() {},
+    instantiateWasm(imports, receive) {
+      const instance = new WebAssembly.Instance(wasmModule, imports);
+      receive(instance, wasmModule);
+      return instance.exports;
+    },
+  };
+  // The glue's promise of readiness is not needed: the start is synchronous. A failed
+  // start throws here; the promise must not reach the host as an unhandled rejection.
+  const ready = createTxt2pcxCore(started);
+  if (ready && typeof ready.catch === "function") ready.catch(() => {});
+  if (started.ready && typeof started.ready.catch === "function") started.ready.catch(() => {});
+  for (const name of definitions) {
+    const bytes = latin1Bytes(shippedDefinitionTexts[name]);
+    withBytes(started, [name], bytes, (namePointer, bytesPointer) => {
+      if (started._txt2pcxAddDefinition(namePointer, bytesPointer, bytes.length) !== 0)
+        throw new Error(`txt2pcx: cannot install ${name}`);
+    });
+  }
+  core = started;
+  return core;
+}
+
+function latin1Bytes(text) {
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+// Copies the strings (as UTF-8, 0-terminated) and the bytes into the library's memory
+// for the call, and frees them after it.
+function withBytes(module, strings, bytes, call) {
+  const encoder = new TextEncoder();
+  const pointers = [];
+  try {
+    for (const string of strings) {
+      const encoded = encoder.encode(string);
+      const pointer = module._malloc(encoded.length + 1);
+      if (pointer === 0) throw new RangeError("txt2pcx: out of memory");
+      module.HEAPU8.set(encoded, pointer);
+      module.HEAPU8[pointer + encoded.length] = 0;
+      pointers.push(pointer);
+    }
+    let bytesPointer = 0;
+    if (bytes !== null) {
+      bytesPointer = module._malloc(Math.max(bytes.length, 1));
+      if (bytesPointer === 0) throw new RangeError("txt2pcx: out of memory");
+      pointers.push(bytesPointer);
+      module.HEAPU8.set(bytes, bytesPointer);
+    }
+    return call(...pointers.slice(0, strings.length), bytesPointer);
+  } finally {
+    for (const pointer of pointers) module._free(pointer);
+  }
+}
+
+function library() {
+  return core !== null ? core : start();
+}
+
+/**
+ * Compiles the module ahead of the first render, off the calling thread where the
+ * platform can (browsers limit synchronous compiling on their main thread).
+ */
+async function init() {
+  if (core !== null) return;
+  if (wasmModule === null) wasmModule = await WebAssembly.compile(decodeBase64(wasmBase64));
+  library();
+}
+
+function textBytes(text) {
+  if (typeof text === "string") return new TextEncoder().encode(text);
+  if (text instanceof Uint8Array) return text;
+  if (text instanceof ArrayBuffer) return new Uint8Array(text);
+  throw new TypeError("txt2pcx: the text is a string or bytes (Uint8Array)");
+}
+
+// A shipped definition file's name as the command line takes it ("square" or
+// "square.def"); only plain names, which the command line could not take for options.
+function definitionName(name) {
+  if (!/^[A-Za-z0-9_][A-Za-z0-9_.+-]*$/.test(name))
+    throw new TypeError(`txt2pcx: "${name}" is not the name of a definition file`);
+  return name;
+}
+
+/**
+ * Renders a text into a picture, as `txt2pcx diagram.txt diagram.<format> [def] [/i]`.
+ * options.format: "png" (default), "svg" or "pcx"; options.definition: a shipped
+ * definition file's name or a definition file's bytes; options.invert: white on black.
+ */
+function render(text, options = {}) {
+  const { format = "png", definition, invert = false } = options;
+  if (!formats.includes(format)) throw new TypeError(`txt2pcx: format is png, svg or pcx, not "${format}"`);
+  const bytes = textBytes(text);
+  let name = "";
+  let definitionBytes = null;
+  if (definition === undefined || definition === null) {
+    name = "";
+  } else if (typeof definition === "string") {
+    name = definitionName(definition);
+  } else if (definition instanceof Uint8Array) {
+    definitionBytes = definition;
+  } else {
+    throw new TypeError("txt2pcx: definition is a shipped file's name or a definition file's bytes");
+  }
+  const module = library();
+  let status;
+  try {
+    status = withBytes(module, [format, name], bytes, (formatPointer, namePointer, textPointer) => {
+      if (definitionBytes === null)
+        return module._txt2pcxRender(textPointer, bytes.length, formatPointer, namePointer, 0, -1, invert ? 1 : 0);
+      return withBytes(module, [], definitionBytes, definitionPointer =>
+        module._txt2pcxRender(textPointer, bytes.length, formatPointer, namePointer, definitionPointer,
+                              definitionBytes.length, invert ? 1 : 0));
+    });
+  } catch (error) {
+    // A trap leaves the library unusable: the next render starts a new one.
+    core = null;
+    throw error;
+  }
+  const reportLines = module.UTF8ToString(module._txt2pcxReport()).split("\r\n").filter(line => line !== "");
+  if (status !== 0) throw new Txt2pcxError(status, reportLines[reportLines.length - 1] ?? "", reportLines);
+  const size = module._txt2pcxPictureSize();
+  const start = module._txt2pcxPicture();
+  if (size === 0) throw new Txt2pcxError(status, reportLines[reportLines.length - 1] ?? "", reportLines);
+  return {
+    data: module.HEAPU8.slice(start, start + size),
+    width: module._txt2pcxSize(0),
+    height: module._txt2pcxSize(1),
+    columns: module._txt2pcxSize(2),
+    lines: module._txt2pcxSize(3),
+    report: reportLines,
+  };
+}
+
+/** render() with format "svg", the picture as a string. */
+function renderSvg(text, options = {}) {
+  return new TextDecoder().decode(render(text, { ...options, format: "svg" }).data);
+}
+
+/** The program's version, as `txt2pcx --version` prints it after the name. */
+const version = wasmVersion;
