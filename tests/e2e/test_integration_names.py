@@ -65,7 +65,7 @@ class PictureNamesTest(unittest.TestCase):
         folder = os.path.join(self.folder, "markdown")
         self.local_definition(os.path.join(folder, "docs"))
         named = [Diagram(d.text, "docs/" + d.definition if d.definition == "defs/local" else d.definition,
-                         d.invert, d.alt, d.format) for d in NAMED]
+                         d.invert, d.alt, d.format, **d.look) for d in NAMED]
         warnings, page = mkdocs_build(folder, "\n".join(fence(d) for d in named))
         self.assertNotIn("not drawn", warnings)
         self.assertEqual(len(page.images), len(NAMED))
