@@ -301,9 +301,10 @@ test("a download the memory cannot hold says so beside the picture shown", async
   await page.evaluateOnNewDocument(holdMemoryInTheRenderer);
   await page.goto(pageUrl);
   await page.waitForFunction(() => document.body.dataset.ready === "1");
-  // Room for the PNG of 500 lines of 1,000 characters, not for its SVG and PCX ("xy"
-  // over and over, so that the PCX picture's bytes make no runs).
-  const text = ("xy".repeat(500) + "\n").repeat(500);
+  // Room for the PNG of 500 lines of 1,000 characters, not for its SVG and PCX: "x" and
+  // "│" by turns, each "│" a rectangle of its own in the SVG (4.5 MB) and the PCX
+  // picture's bytes making no runs (15 MB).
+  const text = Array.from({ length: 500 }, (_, y) => (y % 2 ? "│x" : "x│").repeat(500) + "\n").join("");
   await page.evaluate(text => {
     const area = document.getElementById("text");
     area.value = text;

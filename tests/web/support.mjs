@@ -24,14 +24,15 @@ export function scratchFolder() {
 }
 
 // The native program on the same bytes, started as a user would in a folder of their own:
-// `txt2pcx diagram.txt diagram.png [deffile] [/i]`. The definition file is one beside
-// the program. Returns the status, standard output and the picture's bytes (or null).
-export function runNative(textBytes, { defFile = "", invert = false, pictureName = "diagram.png" } = {}) {
+// `txt2pcx diagram.txt diagram.png [deffile] [/i] [long options]`. The definition file
+// is one beside the program. Returns the status, standard output and the picture's bytes (or null).
+export function runNative(textBytes, { defFile = "", invert = false, pictureName = "diagram.png", extra = [] } = {}) {
   const folder = scratchFolder();
   fs.writeFileSync(path.join(folder, "diagram.txt"), textBytes);
   const args = ["diagram.txt", pictureName];
   if (defFile) args.push(defFile);
   if (invert) args.push("/i");
+  args.push(...extra);
   const run = spawnSync(nativeProgram, args, { cwd: folder });
   const picturePath = path.join(folder, pictureName);
   return {

@@ -18,15 +18,15 @@
 // is checked both ways: a claimed hook that is missing or misspelt, and a hook that is
 // there but not claimed, fail the build.
 template <>
-inline constexpr WriterHooks writerHooks<PcxWriter>{.keepsLines = true, .repeatsLines = true};
+inline constexpr WriterHooks writerHooks<PcxWriter>{.keepsLines = true, .repeatsLines = true, .takesCells = false};
 template <>
-inline constexpr WriterHooks writerHooks<PngWriter>{.keepsLines = false, .repeatsLines = true};
+inline constexpr WriterHooks writerHooks<PngWriter>{.keepsLines = false, .repeatsLines = true, .takesCells = false};
 template <>
-inline constexpr WriterHooks writerHooks<SvgWriter>{.keepsLines = false, .repeatsLines = true};
+inline constexpr WriterHooks writerHooks<SvgWriter>{.keepsLines = false, .repeatsLines = true, .takesCells = true};
 
 template <class Writer>
-constexpr bool hooksAsClaimed =
-    KeepsLines<Writer> == writerHooks<Writer>.keepsLines&& RepeatsLines<Writer> == writerHooks<Writer>.repeatsLines;
+constexpr bool hooksAsClaimed = KeepsLines<Writer> == writerHooks<Writer>.keepsLines&& RepeatsLines<Writer> ==
+                                writerHooks<Writer>.repeatsLines&& TakesCells<Writer> == writerHooks<Writer>.takesCells;
 
 static_assert(hooksAsClaimed<PcxWriter>, "PcxWriter's hooks differ from its claim");
 static_assert(hooksAsClaimed<PngWriter>, "PngWriter's hooks differ from its claim");
@@ -55,5 +55,7 @@ void openPicture(PictureWriter& picture, const std::string& pictureName, const s
                  const ImageDescription& image);
 // The band row's dotHeight scanlines, packed for the picture's writer. Only its cells
 // 1..stampedCells may hold sums other than 0.
-void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const CellCode* row, std::uint32_t stampedCells);
+// letters: the row's fallback letters (ScanlinePacker::packBandRow), or nullptr.
+void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const CellCode* row, std::uint32_t stampedCells,
+                  const std::uint16_t* letters = nullptr);
 void closePicture(PictureWriter& picture);
