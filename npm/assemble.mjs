@@ -1,7 +1,7 @@
-// Writes the txt2pcx package's index.mjs and index.cjs from the one link of the library
+// Writes the txt2pcx package's index.mjs from the one link of the library
 // (web/txt2pcx_library.js and .wasm): the glue without its module-system tail, the
 // module's bytes, the shipped definition files and npm/txt2pcx/api.js, the bytes written
-// as payloads (below).
+// as payloads (below); and index.cjs, which hands require() the same file.
 //   node npm/assemble.mjs GLUE.js MODULE.wasm VERSION OUTDIR DEFFILE...
 import fs from "node:fs";
 import path from "node:path";
@@ -65,5 +65,8 @@ const body = [
 const names_ = "Txt2pcxError, definitions, init, render, renderSvg, version";
 fs.mkdirSync(outDir, { recursive: true });
 fs.writeFileSync(path.join(outDir, "index.mjs"), `${body}\nexport { ${names_} };\n`);
+// CommonJS takes the ESM file itself, which Node's require() loads synchronously (20.19,
+// 22.12 and later): the module and the shipped files are in the tarball once (twice they
+// packed 411 KB, once 206 KB) and import and require give the same functions and class.
 fs.writeFileSync(path.join(outDir, "index.cjs"),
-                 `"use strict";\n${body}\nmodule.exports = { ${names_} };\n`);
+                 `// txt2pcx ${version}: the ESM entry, for require().\n"use strict";\nmodule.exports = require("./index.mjs");\n`);

@@ -1,7 +1,8 @@
 // The package's interface over the WebAssembly library (web/txt2pcx_library.cpp).
 // scripts/build-npm.sh puts this after the library's glue (createTxt2pcxCore), the
 // module's bytes (wasmPayload) and the shipped definition files (shippedDefinitions),
-// both written as npm/assemble.mjs writes bytes, once as ESM and once as CommonJS.
+// both written as npm/assemble.mjs writes bytes, into index.mjs, which index.cjs hands
+// to CommonJS as it is.
 
 const formats = ["png", "svg", "pcx"];
 
