@@ -25,7 +25,8 @@ const names = defFiles.map(file => path.basename(file)).sort((a, b) =>
 // that no bundler or checker reads code in it and none rewrites it: the commonest
 // byte values are one character each, the others one of the escapes and a character.
 // Unlike base64 every byte stays whole, so the tarball's gzip still finds the module's
-// repeats (base64 packed a third larger). api.js reads it back (decodePayload).
+// repeats (in base64 the module packed a third larger). api.js reads it back
+// (decodePayload).
 let alphabet = "";
 for (let code = 0x20; code < 0x7f; ++code)
   if (!"\"'\\`(".includes(String.fromCharCode(code))) alphabet += String.fromCharCode(code);
