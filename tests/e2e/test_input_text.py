@@ -93,9 +93,14 @@ class InputText(unittest.TestCase):
                                      self.render(read(os.path.join(EXAMPLES, name)), definition))
 
     def test_characters_outside_code_page_437(self):
+        # The reader's own rules: the default without its glyphs of code points, which
+        # would draw many of these characters as themselves.
+        lines = read(DEFAULT).split(b"\r\n")
+        plain = write(os.path.join(self.folder, "plain.def"),
+                      b"\r\n".join(line for line in lines if not line.startswith(b"#U+")))
         for what, text, drawn_as in DIRECTED:
             with self.subTest(what):
-                self.assertEqual(self.render(text), self.render(drawn_as))
+                self.assertEqual(self.render(text, plain), self.render(drawn_as, plain))
 
     def test_texts_that_keep_the_old_rules(self):
         cases = [
