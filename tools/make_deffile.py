@@ -1094,6 +1094,14 @@ def character_table(cell, font, style, points=None):
         table[code] = fixed(g, SYMBOL_STATES[code])
     for code, (kind, states) in DYNAMIC.items():
         table[code] = dynamic(code, kind, states, cell, font, style)
+    # Characters of code page 437 that a UTF-8 text cannot reach by their codes: ◙ and ♪
+    # are 10 and 13, line ends there, and → stands for ► in the reader's table. Their
+    # code points get the glyphs of their codes.
+    for code in (0x0A, 0x0D, 0x1A):
+        if code in table:
+            table[POINT + ord(unicode_of(code))] = table[code]
+        elif code in font:
+            table[POINT + ord(unicode_of(code))] = fixed(font[code])
     return table
 
 
