@@ -2,6 +2,7 @@
 // with their code lists, pitches and comments, read byte by byte through a TextReader.
 #include "font/cell_font.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -192,7 +193,15 @@ void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
             if (state.rangeStart > last) continue;
             CellCode code = state.rangeStart;
             for (; code <= last && code < codeMapSize; ++code) font.codeMap[code] = set;
-            for (; code <= last; ++code) highEntry(font, code) = set;
+            // Above the flat map a page at a time: a file whose every character has
+            // hundreds of codes maps them in ranges, which must not cost a lookup a code.
+            while (code <= last) {
+                const CellCode pageLast = code | ((CellCode{1} << highPageBits) - 1);
+                const CellCode end = std::min(last, pageLast);
+                std::uint16_t* first = &highEntry(font, code);
+                std::fill(first, first + (end - code + 1), set);
+                code = end + 1;
+            }
             state.rangeStart = last;
         }
     }
