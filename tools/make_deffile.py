@@ -24,17 +24,18 @@ keeps the text rows apart.
 Standard library only; this one file is the whole program.
 
 The code design (worked values in the header of every file it writes): a character
-that joins lines adds, besides its own code 144 k in its cell, a digit into each of its
-four neighbours, 0..2, which tells that neighbour how it meets their common edge; a
-stroke, '+', '<' and '>' also add 1 into the cells two to their left and right, so that
-a cell sees whether a line goes on beyond its neighbour (the far digit). A cell's sum
-is therefore
-    144 k + N + 3 S + 9 E + 36 W
-where k numbers the character's behaviour, N and S (0..2) are the digits from above
-and below and E and W (0..3) the digit and the far digit from each side. 144 codes per
-character, k up to 454, so every sum stays below 65536 and indexes the code map
-directly. The tables below are what a new character or code slots into: BOX_ARMS,
-DYNAMIC (with the drawing of each kind in dynamic()), SYMBOL_STATES, OWN_BITMAPS.
+that joins lines adds, besides its own code 576 k in its cell, a digit into each of its
+four neighbours, which tells that neighbour how it meets their common edge (a heavy
+line has digits of its own); a stroke, '+', '<' and '>' also add 1 into the cells two
+to their left and right, so that a cell sees whether a line goes on beyond its
+neighbour (the far digit). A cell's sum is therefore
+    576 k + N + 4 S + 16 E + 96 W
+where k numbers the character's behaviour, N and S (0..3) are the digits from above
+and below and E and W (0..5) the digit and the far digit from each side. 576 codes per
+character, k up to 29,126, every sum at most 16777215. The tables below are what a new
+character or code slots into: BOX_ARMS, DYNAMIC (with the drawing of each kind in
+dynamic()), SYMBOL_STATES, OWN_BITMAPS, and for the characters beyond code page 437
+(written as #U+ records) unicode_characters().
 """
 import copy
 import gzip
@@ -1416,14 +1417,17 @@ HEADER = """\
 ; edge (left and right) or is a slash's or a rounded corner's end (above and below).
 ; A line character also adds 1 into the cells two to its left and right, so that a
 ; cell sees 3 from a stroke beside it that a line goes on beyond (in "|--" and "+-+"
-; the bar and the plus join the dash, in "|-2048" they do not). A cell's sum is
-;     144 k + N + 3 S + 9 E + 36 W
-; with k the character's number below, N and S from 0 to 2 and E and W from 0 to 3.
+; the bar and the plus join the dash, in "|-2048" they do not). A heavy line (the
+; heavy box characters) sends 4 left and right (5 with a stroke beyond) and 3 up and
+; down, so that a line beside it grows a heavy branch. A cell's sum is
+;     576 k + N + 4 S + 16 E + 96 W
+; with k the character's number below, N and S from 0 to 3 and E and W from 0 to 5.
 ; Worked value: in "+--" above "|", the '+' (k {plus_k}) gets E = 2 + 1 from the
-; dashes and S = 1 from '|': 144 * {plus_k} + 27 + 3 = {plus_sum}, which draws a square
-; corner with arms east and south. The code map has an entry for every 16-bit sum.
+; dashes and S = 1 from '|': 576 * {plus_k} + 48 + 4 = {plus_sum}, which draws a square
+; corner with arms east and south. Codes reach 16777215 in 32-bit sums.
 ; Each code list below maps the sums of one picture; codes that no list maps draw
-; set 0, the empty cell.
+; set 0, the empty cell. #U+ records give the characters beyond code page 437 their
+; own glyphs in UTF-8 texts.
 """
 
 CORNER_WORDS = {
