@@ -108,7 +108,7 @@ test("a definition file given as bytes is the native program's with that file", 
 
 test("refused texts give the native exit status and error line", () => {
   const cases = [
-    { label: "too wide", text: Buffer.from("x".repeat(5000) + "\r\n") },
+    { label: "too wide", text: Buffer.from("x".repeat(9000) + "\r\n") },
     { label: "empty text", text: Buffer.alloc(0) },
     { label: "bad number in a definition file", text: Buffer.from("ab\r\n"), definition: Buffer.from("% 1 x\r\n") },
     { label: "no such definition file", text: Buffer.from("ab\r\n"), definition: "nosuch.def" },
@@ -127,7 +127,7 @@ test("refused texts give the native exit status and error line", () => {
       });
     }
   }
-  assert.equal(runNative(Buffer.from("x".repeat(5000))).lines.at(-1), "Internal error: Range check error.");
+  assert.equal(runNative(Buffer.from("x".repeat(9000))).lines.at(-1), "Internal error: Range check error.");
   // What the command line could not be given is refused before a run.
   for (const options of [{ format: "gif" }, { definition: "/i" }, { definition: "-x" }, { definition: 3 }])
     assert.throws(() => esm.render("ab", options), TypeError, JSON.stringify(options));
@@ -185,7 +185,7 @@ test("refused renders leave no file open in the library", () => {
     // run would use them up.
     for (let i = 0; i < 5000; ++i) {
       try { render("ab\\r\\n", { definition: broken }); } catch {}
-      try { render("x".repeat(5000)); } catch {}
+      try { render("x".repeat(9000)); } catch {}
     }
     console.log(JSON.stringify({ width: render("ab\\r\\n").width }));
   `);
@@ -205,7 +205,7 @@ test("importing and rendering leave the host's process listeners as they were", 
     const cjs = createRequire(import.meta.url)("txt2pcx");
     await esm.init();
     esm.renderSvg("+--+\\r\\n"); cjs.render("ab\\r\\n");
-    try { esm.render("x".repeat(5000)); } catch {}
+    try { esm.render("x".repeat(9000)); } catch {}
     const after = counts();
     after[events.indexOf("unhandledRejection")] -= 1;
     Promise.reject(new Error("the host's own"));
