@@ -1295,16 +1295,15 @@ def unicode_characters(cell, font, points, style):
                                    (0, W - 1), (cell.hdouble[1] - cell.weight + 1, cell.hdouble[1])))
 
     def open_head(g):
-        # A chevron at the east end, its arms a line's weight, on the double shaft.
-        length = max(3, round(W * 6 / 16))
-        spread = round(H * 5 / 16)
-        out = [row[:] for row in g]
-        for x in range(W - length, W):
-            e = (x - (W - length)) * spread // max(1, length - 1)
-            for y in (cell.hband[0] - spread + e, cell.hband[1] + spread - e):
-                fill(out, (x, x), (y - cell.weight // 2, y + (cell.weight - 1) // 2))
-        return [[a if x < W - length else (b or (a and x < W - 2)) for x, (a, b) in enumerate(zip(ra, rb))]
-                for ra, rb in zip(g, out)]
+        # A chevron at the east end, its arms straight strokes of the line's weight from
+        # above and below the rails to the tip at the east edge, over the double shaft.
+        length = max(3, round(W / 2))
+        spread = max(round(H / 4), (cell.hdouble[1] - cell.hdouble[0] + 1) // 2 + cell.weight + 1)
+        cy = (cell.hband[0] + cell.hband[1] + 1) / 2
+        upper = slanted(cell, (W - length + 0.5, cy - spread), (W - 0.5, cy),
+                        (max(0, math.floor(cy - spread)), cell.hband[1]))
+        lower = flip(upper) if H % 2 == 0 else upper
+        return union(cell, g, upper, lower)
     shaft = open_head(double_shaft(cell.blank()))
     left = mirror(shaft)
     both = [[a or b for a, b in zip(ra, rb)] for ra, rb in zip(
