@@ -26,6 +26,8 @@ int createTemporaryFile(FileHandle& handle);
 bool isRegularFile(FileHandle handle);
 // Moves back to the first byte of the file.
 int rewindFile(FileHandle handle);
+// Moves to the byte offset of the file (from its first byte).
+int seekFile(FileHandle handle, std::uint64_t offset);
 // The size in bytes of an open regular file; false when it cannot be told.
 bool fileSize(FileHandle handle, std::uint64_t& size);
 // Reads up to size bytes; got is 0 at the end of the file.

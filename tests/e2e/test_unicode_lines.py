@@ -219,8 +219,9 @@ class UnicodeLines(unittest.TestCase):
     def test_shapes_differ_from_their_old_stand_ins(self):
         for definition in DEFINITION_FILES:
             lines = read(definition).split(b"\r\n")
+            # Without its glyphs of code points and without a fallback font: the stand-ins.
             plain = write(os.path.join(self.folder, "plain.def"),
-                          b"\r\n".join(line for line in lines if not line.startswith(b"#U+")))
+                          b"\r\n".join(line for line in lines if not line.startswith(b"#U+")) + b"@\r\n")
             text = write(os.path.join(self.folder, "shapes.txt"), (SHAPES + "\n").encode())
             status, listing = explain(text, definition)
             self.assertEqual(status, 0)
