@@ -311,6 +311,17 @@ TEST(LoadCellFont, CodesAbove32766) {
     EXPECT_EQ(setOf(old, 32767), 0);
 }
 
+// A range across the flat map's end and several pages, ending at the last code, maps
+// every code in it and no code beside it.
+TEST(LoadCellFont, RangesAcrossPages) {
+    CellFont font;
+    ASSERT_EQ(load("'' > 0  '' > 32760 -45057 0  '' > 16769020 -16777215 0  '' > 45058 0", font), 0);
+    for (CellCode code = 32760; code <= 45057; ++code) ASSERT_EQ(setOf(font, code), 1) << code;
+    for (CellCode code = 16769020; code <= 16777215; ++code) ASSERT_EQ(setOf(font, code), 2) << code;
+    for (CellCode code : {32759u, 45058u, 45059u, 16769019u})
+        EXPECT_EQ(setOf(font, code), code == 45058 ? 3 : 0) << code;
+}
+
 struct Refusal {
     std::string file;
     int code;
