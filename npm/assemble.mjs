@@ -67,7 +67,8 @@ const names_ = "Txt2pcxError, definitions, init, render, renderSvg, version";
 fs.mkdirSync(outDir, { recursive: true });
 fs.writeFileSync(path.join(outDir, "index.mjs"), `${body}\nexport { ${names_} };\n`);
 // CommonJS takes the ESM file itself, which Node's require() loads synchronously (20.19,
-// 22.12 and later): the module and the shipped files are in the tarball once (twice they
-// packed 411 KB, once 206 KB) and import and require give the same functions and class.
+// 22.12 and later): the module and the shipped files are in the tarball once (twice, in
+// base64, they packed 741 KB; once 340 KB) and import and require give the same
+// functions and class.
 fs.writeFileSync(path.join(outDir, "index.cjs"),
                  `// txt2pcx ${version}: the ESM entry, for require().\n"use strict";\nmodule.exports = require("./index.mjs");\n`);
