@@ -172,6 +172,9 @@ void readFallbackFont(LoadState& state, CellFont& font) {
         const std::uint8_t c = reader.readChar();
         checkIoResult();
         if (name.empty() && (c == ' ' || c == '\t')) continue;
+        // A control character (a NUL above all) names no file: the platform would take
+        // the name up to it.
+        if (c < ' ' && c != '\t') raiseFatalError(rangeCheckError);
         if (name.size() == fontNameLimit) raiseFatalError(rangeCheckError);
         name.push_back(static_cast<char>(c));
     }

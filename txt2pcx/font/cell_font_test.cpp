@@ -343,6 +343,8 @@ TEST(LoadCellFont, Refusals) {
         {fullTable + ">0", 201},
         {"'" + std::string(32, '*') + "'", 201},  // a 32-bit row holds 31 dots
         {"#65 0 0 0 0 12;", 106},
+        // A fallback font's name with a control character in it names no file.
+        {std::string("@ a\0b.hex\r\n", 11), 201}, {"@ a\x01" "b.hex", 201},
         // Code points: beyond U+10FFFF or a surrogate is out of range, as a code above
         // 255 is; a token that is no number is malformed; the form is only for a code.
         {"#U+110000 0 0 0 0", 201}, {"#U+D800 0 0 0 0", 201}, {"#U+DFFF 0 0 0 0", 201},
