@@ -205,6 +205,14 @@ std::string hintFor(const Txt2pcxState& txt2pcx, int code) {
     return {};
 }
 
+// A text written to in place since the first pass began (its size or time changed) is
+// no one version of the text: the run ends before its picture replaces the old one.
+void checkTextUnchanged(const TextReader& text) {
+    if (text.unchanged()) return;
+    currentFileName = &text.name;
+    raiseFatalError(textChanged, "was written to while it was drawn; the picture was not replaced");
+}
+
 // The definition file's font: loaded, or the one the host kept from an earlier run.
 const CellFont& definitionFont(Txt2pcxState& txt2pcx, Txt2pcxHost* host) {
     if (host == nullptr) {
@@ -300,6 +308,7 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
     txt2pcx.joinTable.build(font.dotWidth);
     text.rewind();
     checkIoResult();
+    checkTextUnchanged(text);
 
     // Creating the picture file truncates it: when it is one of the inputs, the text
     // (still to be read) or the definition file would be lost, so the run ends first.
@@ -323,6 +332,8 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
     // are left out. (A PNG of no dots was refused after the size report.)
     if (txt2pcx.geometry.widthDots != 0 && txt2pcx.geometry.heightDots != 0)
         renderText(text, txt2pcx.geometry, font, txt2pcx.ring, txt2pcx.packer, txt2pcx.picture);
+    // Written to during the second pass: the picture would be neither version.
+    checkTextUnchanged(text);
     closeAndRelease(text);
     closePicture(txt2pcx.picture);
     return 0;
