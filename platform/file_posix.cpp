@@ -136,8 +136,10 @@ int createFile(const std::string& name, NewFile& file) {
     int fd;
     do fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // A file system without unnamed files: a hidden, uniquely named part.
+    if (fd < 0) {
+        // A file system without unnamed files: a hidden, uniquely named part. Where the
+        // folder takes no file at all this fails as creating the picture itself would
+        // (an unnamed file in a removed folder is EPERM, a new name there ENOENT).
         std::string part = folder + "/." + baseOf(target) + ".txt2pcx-XXXXXX";
         fd = mkostemp(part.data(), O_CLOEXEC);
         if (fd >= 0) {

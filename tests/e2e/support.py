@@ -114,12 +114,13 @@ def waits_writing_standard_output(pid):
     return fields[:2] == [WRITE_SYSCALL, "0x1"]
 
 
-def run_with_text_changed(test, command, cwd, text_path, second, timeout=60):
+def run_with_text_changed(test, command, cwd, text_path, second, timeout=60, by_rename=False):
     """Runs command, whose text file is text_path, and rewrites that file with second
-    between the two passes. The order is fixed by what the program does, not by timing:
+    between the two passes (in place, or by_rename: a new file renamed over it, as an
+    editor saves). The order is fixed by what the program does, not by timing:
     its standard output is a pipe filled to the brim beforehand, so the size report that
     ends the first pass waits in its write; once the program is seen waiting there, the
-    file is rewritten and the pipe drained, and the second pass opens the new text.
+    file is rewritten and the pipe drained, and the second pass begins.
     Returns (exit status, standard output, standard error)."""
     reader, writer = os.pipe()
     os.set_blocking(writer, False)
@@ -139,7 +140,10 @@ def run_with_text_changed(test, command, cwd, text_path, second, timeout=60):
         while not waits_writing_standard_output(process.pid):
             test.assertIsNone(process.poll(), "the program ended before its size report")
             time.sleep(0.001)
-        write(text_path, second)
+        if by_rename:
+            os.replace(write(text_path + ".new", second), text_path)
+        else:
+            write(text_path, second)
         with os.fdopen(reader, "rb") as pipe:
             out = pipe.read()
         err = process.stderr.read()
