@@ -268,11 +268,14 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
     state.reader.name = defFileName;
     attachTextBuffer(state.reader, textBufferSize);
     font = CellFont{};
+    // A FIFO is refused before it is opened, which would wait for a writer.
+    const char* const notRegular = "is no regular file (a device, a FIFO or a pipe gives no definition file)";
+    if (platform::nameKind(defFileName) == platform::NameKind::other) raiseFatalError(fileAccessDenied, notRegular);
     state.reader.open();
     checkIoResult();
     std::uint64_t size = 0;
     if (!platform::isRegularFile(state.reader.handle) || !platform::fileSize(state.reader.handle, size))
-        raiseFatalError(fileAccessDenied, "is no regular file (a device, a FIFO or a pipe gives no definition file)");
+        raiseFatalError(fileAccessDenied, notRegular);
     if (size > definitionFileLimit)
         raiseFatalError(diskReadError, "is larger than 16 MB, far larger than any definition file");
 
