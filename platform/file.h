@@ -21,8 +21,9 @@ int openForReading(const std::string& name, FileHandle& handle);
 // (a device, a FIFO) and a name for what standard output is are written directly.
 struct NewFile {
     FileHandle handle = noFile;
-    std::string target;    // the file the part replaces; empty when written directly
-    std::string partName;  // the part's name; empty while the part has none
+    std::string target;            // the file the part replaces; empty when written directly
+    std::string partName;          // the part's name; empty while the part has none
+    unsigned long attributes = 0;  // Windows: the picture's attributes, given at the rename
 };
 int createFile(const std::string& name, NewFile& file);
 // Closes the file and puts the part in place of the target.

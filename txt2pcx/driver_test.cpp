@@ -252,8 +252,7 @@ TEST(RepeatedRuns, LeaveNoDescriptorAndNoHeapBlock) {
 
         std::uint64_t reportSize = 0, pictureSize = 0;
         const std::uint64_t reportDigest = fileDigest(reportName.c_str(), reportSize);
-        const std::uint64_t pictureDigest =
-            c.ownPicture && !keepsOldPicture ? fileDigest(picture, pictureSize) : 0;
+        const std::uint64_t pictureDigest = c.ownPicture && !keepsOldPicture ? fileDigest(picture, pictureSize) : 0;
         if (keepsOldPicture) pictureSize = fs::file_size(picture);
         if (!c.seen) {
             c.seen = true;

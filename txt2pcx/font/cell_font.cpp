@@ -39,8 +39,9 @@ constexpr std::uint64_t definitionFileLimit = 16u << 20;
 // A file that ends inside a record was cut short (a full disk, an interrupted copy):
 // it would draw with the missing numbers read as 0.
 [[noreturn]] void raiseCutOff() {
-    raiseFatalError(diskReadError, "ends inside a record: the file is cut off (a glyph's numbers, a pattern "
-                                   "row's closing ' or a code list's closing 0 are missing)");
+    raiseFatalError(diskReadError,
+                    "ends inside a record: the file is cut off (a glyph's numbers, a pattern "
+                    "row's closing ' or a code list's closing 0 are missing)");
 }
 
 // True at the physical end of the file, where a record still needs a byte.

@@ -239,13 +239,13 @@ TEST(LoadCellFont, SpansAndHexadecimal) {
 // error", with a hint) instead of drawing with the missing numbers read as 0.
 TEST(LoadCellFont, EndOfFileInsideARecordIsRefused) {
     const char* const cutOff[] = {
-        "#65 0 1 0 0 4",                 // a glyph's last cell code
-        "#65 0 1",                       // a glyph's bounds
-        "#",                             // a glyph's code
-        "\"",                           // a literal glyph's character
-        "% 4",                           // the pitch
-        "'** ' > 1 -5",                  // a code list without its closing 0
-        "% 1 1 '** ' > 1 0 '**",         // a pattern row without its closing '
+        "#65 0 1 0 0 4",                       // a glyph's last cell code
+        "#65 0 1",                             // a glyph's bounds
+        "#",                                   // a glyph's code
+        "\"",                                  // a literal glyph's character
+        "% 4",                                 // the pitch
+        "'** ' > 1 -5",                        // a code list without its closing 0
+        "% 1 1 '** ' > 1 0 '**",               // a pattern row without its closing '
         "#66 0 1 0 0 3 \x1A 4 #65 0 0 0 0 1",  // a 26 where a number is to come
     };
     for (const char* file : cutOff) {
