@@ -330,6 +330,75 @@ def start_up(args, work, verdicts):
                             + ("holds" if ratios[worst] <= 2.0 else "MISSED"))
 
 
+UNIFONT = "/usr/share/unifont/unifont.hex"
+CJK_DIAGRAMS = ("017", "066", "078", "084", "096", "097", "107")
+
+
+def fallback_letters(args, work, verdicts):
+    """The letters of the fallback font (GNU Unifont): the corpus's CJK diagrams as PCX,
+    each paired with itself drawn without the font (the definition file's "@" record
+    with no name: nothing is searched, every such letter is '?'), which is the fallback's
+    own cost; 300 different ideographs against Latin letters in their place; reading
+    the whole .hex file through, against searching it; the peak memory."""
+    if not os.path.exists(UNIFONT):
+        print("\nfallback font: GNU Unifont is not installed (Debian's unifont package)")
+        return
+    definition = next((os.path.abspath(p) for p in args.shipped if os.path.basename(p) == "txt2pcx.def"),
+                      os.path.join(REPO, "txt2pcx", "txt2pcx.def"))
+    without = os.path.join(work, "without-font.def")
+    with open(definition, "rb") as f, open(without, "wb") as out:
+        out.write(f.read() + b"@\r\n")
+    pairs = max(5, round(41 * args.runs_scale))
+    print(f"\nfallback font ({UNIFONT}), PCX with txt2pcx.def, medians of {pairs} interleaved runs")
+    if args.corpus and os.path.isdir(args.corpus):
+        for text in sorted(n for n in os.listdir(args.corpus) if n[:3] in CJK_DIAGRAMS):
+            path = os.path.join(args.corpus, text)
+            medians = interleaved(pairs, [("with", [args.txt2pcx, path, "null.pcx", definition]),
+                                          ("without", [args.txt2pcx, path, "null.pcx", without])], work)
+            with open(path, encoding="utf-8") as f:
+                letters = len({ch for ch in f.read() if ord(ch) >= 0x2E80})
+            print(f"    {text:<40} {letters:>4} ideographs/kana  {fmt_seconds(medians['with'])}"
+                  f" vs {fmt_seconds(medians['without'])} without the font: {medians['with'] / medians['without']:5.2f}x")
+    # 300 different ideographs, 15 a line in a box, against two Latin letters each.
+    ideographs = [chr(0x4E00 + 7 * k) for k in range(300)]
+    rows = ["".join(ideographs[k:k + 15]) for k in range(0, 300, 15)]
+    cjk = "+" + "-" * 32 + "+\n" + "".join("| " + row + " |\n" for row in rows) + "+" + "-" * 32 + "+\n"
+    latin = "".join(ch if ord(ch) < 128 else "ab" for ch in cjk)
+    for name, text in (("cjk300.txt", cjk), ("latin300.txt", latin)):
+        with open(os.path.join(work, name), "w", encoding="utf-8") as f:
+            f.write(text)
+    medians = interleaved(pairs, [("cjk", [args.txt2pcx, "cjk300.txt", "null.pcx", definition]),
+                                  ("latin", [args.txt2pcx, "latin300.txt", "null.pcx", definition])], work)
+    ratio = medians["cjk"] / medians["latin"]
+    print(f"    300 different ideographs {fmt_seconds(medians['cjk'])} vs Latin letters in their place"
+          f" {fmt_seconds(medians['latin'])}: {ratio:5.2f}x")
+    verdicts.append(f"  300 ideographs within 1.5x Latin letters: {ratio:5.2f}x  " + ("holds" if ratio <= 1.5 else "MISSED"))
+    # One ideograph: what a search costs, against reading the file through (dd, 16 KB blocks).
+    with open(os.path.join(work, "one-cjk.txt"), "w", encoding="utf-8") as f:
+        f.write("+--+\n|\u4e2d|\n+--+\n")
+    with open(os.path.join(work, "one-latin.txt"), "w", encoding="utf-8") as f:
+        f.write("+--+\n|ab|\n+--+\n")
+    medians = interleaved(pairs, [("one", [args.txt2pcx, "one-cjk.txt", "null.pcx", definition]),
+                                  ("latin", [args.txt2pcx, "one-latin.txt", "null.pcx", definition]),
+                                  ("dd", ["dd", f"if={UNIFONT}", "of=/dev/null", "bs=16k", "status=none"]),
+                                  ("true", ["true"])], work)
+    print(f"    one ideograph {fmt_seconds(medians['one'])} vs Latin {fmt_seconds(medians['latin'])}:"
+          f" {medians['one'] / medians['latin']:5.2f}x; reading the 3.7 MB file through (dd) costs"
+          f" {(medians['dd'] - medians['true']) * 1000:.2f} ms beyond a process")
+    peaks = []
+    limit_text = os.path.join(work, "cjk4100.txt")
+    with open(limit_text, "w", encoding="utf-8") as f:
+        points = [chr(0x4E00 + k) for k in range(4100)]
+        f.write("".join("".join(points[k:k + 64]) + "\n" for k in range(0, 4100, 64)))
+    for label, text in (("300 ideographs", "cjk300.txt"), ("4,100 different ideographs", limit_text),
+                        ("Latin in their place", "latin300.txt")):
+        _, statuses, peak = run_once([[args.txt2pcx, text, "null.pcx", definition]], None, work, measure_memory=True)
+        peaks.append(peak)
+        print(f"    peak RSS, {label:<28} {peak / 1024:6.2f} MB")
+    worst = max(peaks)
+    verdicts.append(f"  fallback font peak RSS <= 8 MB: {worst / 1024:5.2f} MB  " + ("holds" if worst <= 8 * 1024 else "MISSED"))
+
+
 def cell_widths(args, work, verdicts):
     """Workload b with cells of 1 to 31 dots (8 tall): time per dot against 8-dot cells."""
     from make_workloads import SWEEP_WIDTHS
@@ -466,6 +535,7 @@ def main():
     verdicts = []
     shipped_interleaved(args, work, names, verdicts)
     start_up(args, work, verdicts)
+    fallback_letters(args, work, verdicts)
     cell_widths(args, work, verdicts)
     sparse_canvas(args, work, results, verdicts)
     for name, r in results.items():

@@ -62,6 +62,10 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # one glyphfont loads too.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, console-setup-linux")
+# GNU Unifont draws the letters the definition files do not (other scripts, CJK): the
+# program reads /usr/share/unifont/unifont.hex. Recommended, not required: without it
+# those letters are '?', as before, and a line on standard error names the package.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unifont")
 # The synopsis, then the extended description; CPack indents its lines and marks the
 # empty one.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[draw text diagrams as PNG, SVG or PCX pictures; join line glyphs on screen

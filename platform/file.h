@@ -45,6 +45,8 @@ std::string temporaryFolder();
 bool isRegularFile(FileHandle handle);
 // Moves back to the first byte of the file.
 int rewindFile(FileHandle handle);
+// Moves to the byte offset of the file (from its first byte).
+int seekFile(FileHandle handle, std::uint64_t offset);
 // The size in bytes of an open regular file; false when it cannot be told.
 bool fileSize(FileHandle handle, std::uint64_t& size);
 // What tells one version of an open regular file from another: its size and the time

@@ -251,6 +251,13 @@ int rewindFile(FileHandle handle) {
     return 0;
 }
 
+int seekFile(FileHandle handle, std::uint64_t offset) {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
+        lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET) < 0)
+        return errorCodeFor(errno, Operation::read);
+    return 0;
+}
+
 int readFile(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {
     ssize_t n;
     do n = ::read(static_cast<int>(handle), buffer, size);

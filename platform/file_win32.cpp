@@ -190,6 +190,12 @@ int rewindFile(FileHandle handle) {
     return SetFilePointerEx(asHandle(handle), start, nullptr, FILE_BEGIN) ? 0 : lastErrorCode();
 }
 
+int seekFile(FileHandle handle, std::uint64_t offset) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(asHandle(handle), at, nullptr, FILE_BEGIN) ? 0 : lastErrorCode();
+}
+
 int readFile(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {
     DWORD n = 0;
     const DWORD asked = static_cast<DWORD>(size < largestTransfer ? size : largestTransfer);

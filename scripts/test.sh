@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # The house style: every C++ source as clang-format 14 writes it with .clang-format.
-find bench fuzz glyphfont platform tests txt2pcx web \( -name '*.cpp' -o -name '*.h' \) -print0 \
+find bench fuzz glyphfont platform tests txt2pcx web -name node_modules -prune -o \
+  \( -name '*.cpp' -o -name '*.h' \) -print0 \
   | xargs -0 clang-format --dry-run --Werror
 scripts/build-windows.sh build-windows      # txt2pcx.exe, for the tests under Wine
 scripts/build-web.sh build-web              # the page, for the tests in Chromium

@@ -18,7 +18,9 @@ page 437 that is the character); stand-in: the glyph of another character of cod
 437; ?: the glyph of '?'. "no column" marks characters that take none (format characters,
 marks; a mark may compose with the character before it). Where the file has no glyph for
 the code that draws, the character is "blank (no glyph)", or "(no glyph: blank)"
-follows the stand-in. A count of each kind heads the list.
+follows the stand-in. fallback font: a letter the file does not draw, drawn from the
+.hex font its @ record names, else GNU Unifont where it is installed (a PSF2 font is not
+looked into). A count of each kind heads the list.
 """
 import os
 import sys
@@ -42,6 +44,7 @@ def definition_glyphs(data):
     codes, points = {}, {}
     position = 0
     lf_lines = None
+    fallback[0] = None
     for byte in data:
         if byte in (10, 13):
             lf_lines = byte == 10
@@ -119,7 +122,32 @@ def definition_glyphs(data):
             while not at_end():
                 if number()[0] == 0:
                     break
+        elif byte == ord("@"):
+            start = position
+            while not at_end() and data[position] not in (13, END_MARK) and not (lf_lines and data[position] == 10):
+                position += 1
+            fallback[0] = data[start:position].decode("utf-8", "replace").strip(" \t")
     return codes, points
+
+
+# The @ record of the last definition file read: None without one, "" for no font.
+fallback = [None]
+UNIFONT = "/usr/share/unifont/unifont.hex"
+
+
+def fallback_letters(definition_path):
+    """The code points the fallback font draws: those of the .hex file that the
+    definition file's @ record names (from its folder), else of Unifont where it is
+    installed; none for a missing font or another kind of font."""
+    name = UNIFONT if fallback[0] is None else fallback[0]
+    if not name:
+        return set()
+    path = os.path.join(os.path.dirname(os.path.abspath(definition_path)), name)
+    try:
+        with open(path, "rb") as f:
+            return {int(line.split(b":", 1)[0], 16) for line in f if b":" in line}
+    except (OSError, ValueError):
+        return set()
 
 
 def reading_of(text):
@@ -147,9 +175,10 @@ def shown(code):
     return "%s (code %d)" % (character_of(code), code)
 
 
-def explain(text, definition):
+def explain(text, definition, definition_path=""):
     characters, utf8 = reading_of(text)
     codes, points = definition_glyphs(definition)
+    letters = fallback_letters(definition_path) if utf8 else set()
     lines, counts, seen = [], {}, set()
 
     def note(ch, kind, what):
@@ -204,6 +233,9 @@ def explain(text, definition):
             else:
                 note(ch, "no column", "no column")
                 before = None
+        elif (code is None or kind == table.TWO_UNKNOWN) and ord(ch) in letters:
+            note(ch, "fallback font", "fallback font" + (" (two columns)" if kind == table.TWO_UNKNOWN else ""))
+            before = None
         elif code is None:
             note(ch, "?", with_glyph("?" if kind == table.ONE_CODE else "?? (two columns)", ord("?")))
             before = None
@@ -219,6 +251,8 @@ def explain(text, definition):
             before = ch if kind == table.ONE_CODE else None
     kinds = ("own glyph", "stand-in", "?", "blank", "no column")
     total = ", ".join("%d %s" % (counts.get(kind, 0), kind) for kind in kinds)
+    if counts.get("fallback font", 0):
+        total += ", %d fallback font" % counts["fallback font"]
     reading = "UTF-8" if utf8 else "code page 437"
     return ["%s, %d distinct characters: %s" % (reading, len(seen), total)] + lines
 
@@ -232,7 +266,7 @@ def main(arguments):
             text = f.read()
         with open(arguments[1], "rb") as f:
             definition = f.read()
-        out = explain(text, definition)
+        out = explain(text, definition, arguments[1])
     except OSError as error:
         sys.stderr.write("%s: %s: %s\n" % (PROGRAM, error.filename, error.strerror))
         return 1

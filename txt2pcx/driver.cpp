@@ -7,6 +7,7 @@
 #include "render/band_ring.h"
 #include "render/canvas_geometry.h"
 #include "font/cell_font.h"
+#include "font/fallback_font.h"
 #include "console_output.h"
 #include "platform/console.h"
 #include "platform/directory.h"
@@ -53,6 +54,11 @@ struct Txt2pcxState {
     ImageDescription image;
     PictureWriter picture;
     ScanlinePacker packer;
+    // The letters of other scripts: the characters the first pass noted, the font they
+    // are read from and their cells.
+    FallbackCharacters fallbackCharacters;
+    std::string fallbackFontName;
+    FallbackLetters fallbackLetters;
 };
 
 void changeDirectoryOrFail(const std::string& name) {
@@ -127,10 +133,15 @@ void writeHelp() {
         "",
         "Definition files (.def is added to a name without a '.'): a bare name is looked for",
         "beside the program, then in the current directory; a name with a folder part is",
-        "taken from the current directory. Shipped beside the program:",
-        "  txt2pcx.def       the default, for diagrams and text alike",
-        "  square.def        the same with square corners and straight tees",
-        "  term.def          cells of a terminal's shape, thin lines: text-heavy pages",
+        "taken from the current directory. Shipped beside the program, and when to take which:",
+        "  txt2pcx.def       the default: 8 by 16 dots a character, square corners, thin",
+        "                    lines; the picture looks like the text in an editor",
+        "  square.def        16 by 16 dots, square corners: square cells, slashes at 45",
+        "                    degrees, for viewers that ignore the picture's resolution",
+        "  term.def          8 by 16 dots, glyphfont's diagonal corners and slant: diagrams",
+        "                    drawn under glyphfont, in an editor's cells",
+        "  screen.def        16 by 16 dots, glyphfont's diagonal corners and slant: what",
+        "                    glyphfont's screen shows (the default of txt2pcx 1.0)",
         "",
         "Option: /i or -i    white on black instead of black on white",
         "",
@@ -186,6 +197,67 @@ void warnAboutTheText(const TextReader& text, const std::string& name) {
                       static_cast<unsigned long long>(notes.firstUnknown.column));
         warn(name, line);
     }
+}
+
+bool isAbsoluteName(const std::string& name) {
+    if (!name.empty() && platform::directorySeparators.find(name[0]) != std::string_view::npos) return true;
+    return !platform::slashBeginsAbsolutePath && name.size() >= 2 && name[1] == ':';
+}
+
+// The noted characters that stay '?' count as characters without a drawing, the first
+// of them in the text's order.
+void countUndrawn(TextNotes& notes, const FallbackCharacters& noted) {
+    for (const FallbackCharacter& character : noted.characters) {
+        if (character.code != 0) continue;
+        if (notes.unknownCharacters == 0 || comesBefore(character.first, notes.firstUnknown)) {
+            notes.firstUnknown = character.first;
+            notes.firstUnknownCharacter = character.codePoint;
+        }
+        notes.unknownCharacters += character.count;
+    }
+}
+
+// Between the passes: the glyphs of the characters that neither the definition file
+// nor the code page 437 rules draw, from the file's fallback font or Unifont. Returns
+// the letters, or nullptr when none is drawn.
+const FallbackLetters* readLetters(Txt2pcxState& txt2pcx, const CellFont& font, TextReader& text) {
+    FallbackCharacters& noted = txt2pcx.fallbackCharacters;
+    if (text.encoding != Encoding::utf8 || noted.empty()) return nullptr;
+    std::string name = font.fallbackFontNamed ? font.fallbackFont : std::string(defaultFallbackFont);
+    if (name.empty()) {
+        countUndrawn(text.notes, noted);
+        return nullptr;
+    }
+    if (font.fallbackFontNamed && !isAbsoluteName(name)) {
+        const std::size_t cut = txt2pcx.defFilePath.find_last_of(platform::directorySeparators);
+        if (cut != std::string::npos) name = txt2pcx.defFilePath.substr(0, cut + 1) + name;
+    }
+    txt2pcx.fallbackFontName = std::move(name);
+    currentFileName = &txt2pcx.fallbackFontName;
+    const DrawnCode firstCode = static_cast<DrawnCode>(firstPointCode + font.pointGlyphs.size());
+    const bool found = readFallbackLetters(txt2pcx.fallbackFontName, font, firstCode, noted, txt2pcx.fallbackLetters);
+    currentFileName = &txt2pcx.textFileName;
+    countUndrawn(text.notes, noted);
+    if (!found) {
+        diagnose(&txt2pcx.fallbackFontName,
+                 font.fallbackFontNamed
+                     ? "the definition file's fallback font is missing: the letters it would draw are drawn as ?"
+                     : "missing: letters of other scripts are drawn as ?; the package unifont (GNU Unifont) "
+                       "provides them");
+        return nullptr;
+    }
+    if (noted.beyondLimit > 0) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "more than %u different characters need the fallback font: the rest (%llu, the first "
+                      "U+%04X in line %llu, column %llu) are drawn as ?",
+                      static_cast<unsigned>(fallbackCharacterLimit), static_cast<unsigned long long>(noted.beyondLimit),
+                      static_cast<unsigned>(noted.firstBeyondCharacter),
+                      static_cast<unsigned long long>(noted.firstBeyond.line),
+                      static_cast<unsigned long long>(noted.firstBeyond.column));
+        warn(txt2pcx.textFileName, line);
+    }
+    return txt2pcx.fallbackLetters.cells > 0 ? &txt2pcx.fallbackLetters : nullptr;
 }
 
 // The hint after an error line, from what the run was doing when it failed; empty when
@@ -294,24 +366,26 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
     checkIoResult();
     // The file's own glyphs of code points: what they draw is no '?' to warn about.
     text.ownCodes = font.codePoints.empty() ? nullptr : &font.codePoints;
+    text.fallback = &txt2pcx.fallbackCharacters;
 
     measureText(text, txt2pcx.geometry);
     computeCanvasGeometry(font, txt2pcx.geometry);
     if (host != nullptr) host->geometry = txt2pcx.geometry;
     printSizeReport(txt2pcx.geometry, font);
+    const FallbackLetters* const letters = readLetters(txt2pcx, font, text);
     warnAboutTheText(text, txt2pcx.textFileName);
     txt2pcx.image = describeImage(txt2pcx.geometry, font);
     checkPictureSize(txt2pcx.picture.format, txt2pcx.image);
 
     // The drawing pass: band ring, join table, picture file, second pass.
-    createBandRing(txt2pcx.ring, txt2pcx.geometry.widthCells, font.extent);
+    createBandRing(txt2pcx.ring, txt2pcx.geometry.widthCells, font.extent, letters != nullptr);
     txt2pcx.joinTable.build(font.dotWidth);
     text.rewind();
     checkIoResult();
     checkTextUnchanged(text);
 
-    // Creating the picture file truncates it: when it is one of the inputs, the text
-    // (still to be read) or the definition file would be lost, so the run ends first.
+    // The picture replaces the file of its name: when that is one of the inputs, the
+    // text or the definition file would be lost, so the run ends first.
     currentFileName = &txt2pcx.pictureFileName;
     if (isStandardOutputName(txt2pcx.pictureFileName)) {
         if (!text.fromStandardInput && platform::namesStandardOutput(txt2pcx.textFileName))
@@ -325,13 +399,13 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
             raiseFatalError(fileAccessDenied, "the definition file and the picture are the same file");
     }
     openPicture(txt2pcx.picture, txt2pcx.pictureFileName, txt2pcx.textFileName, txt2pcx.image);
-    txt2pcx.packer.setUp(font, txt2pcx.joinTable, txt2pcx.geometry.widthCells, txt2pcx.geometry.widthDots);
+    txt2pcx.packer.setUp(font, txt2pcx.joinTable, txt2pcx.geometry.widthCells, txt2pcx.geometry.widthDots, letters);
 
     // A picture with no dots (cells 0 dots wide or high) is its header alone: every
     // scanline would be empty, so the stamping and packing, seconds on a wide canvas,
     // are left out. (A PNG of no dots was refused after the size report.)
     if (txt2pcx.geometry.widthDots != 0 && txt2pcx.geometry.heightDots != 0)
-        renderText(text, txt2pcx.geometry, font, txt2pcx.ring, txt2pcx.packer, txt2pcx.picture);
+        renderText(text, txt2pcx.geometry, font, txt2pcx.ring, txt2pcx.packer, txt2pcx.picture, letters);
     // Written to during the second pass: the picture would be neither version.
     checkTextUnchanged(text);
     closeAndRelease(text);
@@ -342,8 +416,8 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
 }  // namespace
 
 // May be called any number of times in one process: however a run ends, it leaves no
-// descriptor, no temporary file and no heap block behind. What it wrote stays, the
-// partly written picture of a failed run too.
+// descriptor, no temporary file and no heap block behind. A failed run leaves the
+// earlier picture as it was (a device or FIFO keeps what was written to it).
 int runTxt2pcx(int argc, char** argv, Txt2pcxHost* host) {
     currentFileName = nullptr;
     fatalHint.clear();

@@ -140,6 +140,14 @@ TEST(RepeatedRuns, LeaveNoDescriptorAndNoHeapBlock) {
         "runs/own.def", std::string(smallFont) + "#U+256D 0 0 0 0 40000\r\n#U+1F600 0 1 0 0 1 1\r\n'**' > 40000 0\r\n");
     const std::string badPoint = writeTestFile("runs/point.def", "#U+D800 0 0 0 0 1\r\n");
     const std::string utf8Text = writeTestFile("runs/utf8.txt", "\u256D#\U0001F600\n");
+    // Letters from a fallback font of the file's own naming: its glyphs, the characters
+    // noted and the rows beside the ring go with the run, and so does the font's file,
+    // read or found damaged.
+    writeTestFile("runs/letters.hex", "20AC:" + std::string(32, 'F') + "\n4E2D:" + std::string(64, '3') + "\n");
+    writeTestFile("runs/damaged.hex", "20AC:" + std::string(31, 'F') + "\n");
+    const std::string letters = writeTestFile("runs/letters.def", std::string(smallFont) + "@ letters.hex\r\n");
+    const std::string damaged = writeTestFile("runs/damaged.def", std::string(smallFont) + "@ damaged.hex\r\n");
+    const std::string lettersText = writeTestFile("runs/letters.txt", "\u20AC#\u4E2D\u4E00\n");
     const std::string text = writeTestFile("runs/plan.txt", "#-#\r\n-#-\r\n###\r\n");
     const std::string noise = writeTestFile("runs/noise.txt", noiseText());
     const std::string empty = writeTestFile("runs/empty.txt", "");
@@ -154,10 +162,11 @@ TEST(RepeatedRuns, LeaveNoDescriptorAndNoHeapBlock) {
     constexpr std::uint64_t limit = 8192;
 
     // The first cases draw their picture; the others stop before, or fail.
-    constexpr std::size_t drawingCases = 7;
+    constexpr std::size_t drawingCases = 8;
     std::vector<RunCase> cases = {
         {{text, out("a.pcx"), def}, 0},
         {{utf8Text, out("u.png"), ownGlyphs}, 0},
+        {{lettersText, out("l.png"), letters}, 0},
         {{text, out("a.png"), def}, 0},
         {{text, out("a.svg"), def, "/i"}, 0},
         {{text, out("p.pcx"), def}, 0, Input::pipe},
@@ -171,6 +180,7 @@ TEST(RepeatedRuns, LeaveNoDescriptorAndNoHeapBlock) {
         {{text, out("b.pcx"), badNumber}, 106},
         {{text, out("b.pcx"), outOfRange}, 201},
         {{text, out("b.pcx"), badPoint}, 201},
+        {{lettersText, out("b.pcx"), damaged}, 106},
         {{missing, out("b.pcx"), def}, 2},
         {{folder + "/.", out("b.pcx"), def}, 5},  // the text is a directory
         {{text, folder + "/none/b.pcx", def}, 3},

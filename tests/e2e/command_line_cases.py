@@ -42,7 +42,8 @@ def check_help(test, out):
     shipped definition files, the option, '-' both ways, and where to read more."""
     test.assertTrue(out.endswith(b"\r\n"), out)
     test.assertNotIn(b"\n", out.replace(b"\r\n", b""))
-    for item in [b"plan.png", b"plan.svg", b"PCX", b"txt2pcx.def", b"square.def", b"term.def", b"/i",
+    for item in [b"plan.png", b"plan.svg", b"PCX", b"txt2pcx.def", b"square.def", b"term.def",
+                 b"screen.def", b"editor", b"/i",
                  b"standard input", b"standard output", b"- -.svg", b"man txt2pcx"]:
         test.assertIn(item, out)
 

@@ -49,8 +49,9 @@ def pattern_sets():
                     for name, rows in PATTERNS.items())
 
 
-FONT = b"; own glyphs of code points\r\n" + CODE_PAGE_437_GLYPHS + OWN_GLYPHS + pattern_sets()
-FONT_WITHOUT = b"; no own glyphs\r\n" + CODE_PAGE_437_GLYPHS + pattern_sets()
+# Without a fallback font (@ and nothing after it): what no glyph draws is '?'.
+FONT = b"; own glyphs of code points\r\n@\r\n" + CODE_PAGE_437_GLYPHS + OWN_GLYPHS + pattern_sets()
+FONT_WITHOUT = b"; no own glyphs\r\n@\r\n" + CODE_PAGE_437_GLYPHS + pattern_sets()
 NAMES = {rows: name for name, rows in PATTERNS.items()}
 
 

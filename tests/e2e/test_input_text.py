@@ -93,9 +93,11 @@ class InputText(unittest.TestCase):
                                      self.render(read(os.path.join(EXAMPLES, name)), definition))
 
     def test_characters_outside_code_page_437(self):
+        # The rules of code page 437 alone: the default file without a fallback font.
+        without = write(os.path.join(self.folder, "without.def"), read(DEFAULT) + b"@\r\n")
         for what, text, drawn_as in DIRECTED:
             with self.subTest(what):
-                self.assertEqual(self.render(text), self.render(drawn_as))
+                self.assertEqual(self.render(text, without), self.render(drawn_as, without))
 
     def test_texts_that_keep_the_old_rules(self):
         cases = [
@@ -133,8 +135,10 @@ class StrayBytesAndWarnings(unittest.TestCase):
         self.folder = scratch(self)
 
     def run_on(self, text, name="t"):
+        # The default file without a fallback font: what a text draws as '?' by the rules.
         source = write(os.path.join(self.folder, name + ".txt"), text)
-        status, out, err = run(TXT2PCX, name, name, DEFAULT, cwd=self.folder)
+        without = write(os.path.join(self.folder, "without.def"), read(DEFAULT) + b"@\r\n")
+        status, out, err = run(TXT2PCX, name, name, without, cwd=self.folder)
         self.assertEqual(status, 0, out)
         return out, err, read(source[:-len(".txt")] + ".pcx")
 

@@ -125,7 +125,8 @@ class Installed(unittest.TestCase):
                               capture_output=True, stdin=subprocess.DEVNULL, cwd="/")
         self.assertEqual((done.returncode, done.stderr), (0, b""))
         self.assertEqual(done.stdout.decode().split("\n")[0],
-                         "UTF-8, 4 distinct characters: 2 own glyph, 1 stand-in, 1 ?, 0 blank, 0 no column")
+                         "UTF-8, 4 distinct characters: 2 own glyph, 1 stand-in, 0 ?, 0 blank, 0 no column, "
+                         "1 fallback font")
         # No byte-code cache is left in the installed tree (a package could not remove it).
         self.assertEqual(glob.glob(self.path("share/txt2pcx/**/__pycache__"), recursive=True), [])
 

@@ -338,7 +338,9 @@ test("a download the memory cannot hold says so beside the picture shown", async
 const largeDiagram = ("+---".repeat(1000) + "\n" + "|   ".repeat(1000) + "\n").repeat(2000);
 
 test("with a diagram of 4,000 by 4,000 characters, a key draws only the PNG, and only the last of many", async () => {
-  const link = pageUrl + "#z=" + zlib.deflateRawSync(Buffer.from(largeDiagram)).toString("base64url");
+  // Drawn with screen.def's 16 by 16 cells, so that a drawing outlasts the keys typed
+  // meanwhile however fast the machine is.
+  const link = pageUrl + "#d=screen.def&z=" + zlib.deflateRawSync(Buffer.from(largeDiagram)).toString("base64url");
   const page = await openPage(link);
   await page.waitForFunction(() => settled() && document.body.dataset.renders === "1", { timeout: 300000 });
   await page.click("#text");

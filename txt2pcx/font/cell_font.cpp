@@ -19,6 +19,8 @@ constexpr std::uint8_t numberedGlyphRecord = '#';
 constexpr std::uint8_t literalGlyphRecord = '"';
 constexpr std::uint8_t patternRowRecord = '\'';
 constexpr std::uint8_t setEndRecord = '>';
+constexpr std::uint8_t fallbackFontRecord = '@';
+constexpr std::size_t fontNameLimit = 4096;
 
 constexpr std::uint32_t rowDotLimit = 31;  // a 32-bit row holds its marker and 31 dots
 
@@ -184,6 +186,25 @@ void readPatternRow(LoadState& state, CellFont& font) {
     if (dots > font.dotWidth) font.dotWidth = dots;
 }
 
+// "@ name": the rest of the line, blanks before and after it left out, names the font of
+// the letters the file does not draw; empty, no such font.
+void readFallbackFont(LoadState& state, CellFont& font) {
+    TextReader& reader = state.reader;
+    std::string name;
+    while (!reader.atLineEnd()) {
+        checkIoResult();
+        const std::uint8_t c = reader.readChar();
+        checkIoResult();
+        if (name.empty() && (c == ' ' || c == '\t')) continue;
+        if (name.size() == fontNameLimit) raiseFatalError(rangeCheckError);
+        name.push_back(static_cast<char>(c));
+    }
+    checkIoResult();
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    font.fallbackFont = std::move(name);
+    font.fallbackFontNamed = true;
+}
+
 // The entry of a code of 32767 or more, its page made where it has none.
 std::uint16_t& highEntry(CellFont& font, CellCode code) {
     if (font.highPageOf.empty()) {
@@ -295,6 +316,7 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
         case literalGlyphRecord: readGlyph(state, font, true); break;
         case patternRowRecord: readPatternRow(state, font); break;
         case setEndRecord: readSetEnd(state, font); break;
+        case fallbackFontRecord: readFallbackFont(state, font); break;
         default: break;  // anything else between records is skipped
         }
     }

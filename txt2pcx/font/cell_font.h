@@ -16,6 +16,10 @@
 //   >  end of a set        the rows since the last end become the next set; then a code
 //                          list ended by 0: n maps code n, -m the codes from the previous entry's up to m
 //                          (codes 1..16777215)
+//   @  fallback font       the rest of the line names the bitmap font (.hex, or PSF2 with
+//                          a Unicode table) of the letters of a UTF-8 text that the file
+//                          does not draw, a relative name from the file's folder; nothing
+//                          after the @: no such font. Without the record, GNU Unifont.
 // "#45 -1 1 0 0  1 1 1" gives '-' three cells of code 1 in one row; "'***' > 1 -4 0" makes
 // a set of one row of 3 dots (value 0b1111, marker first) and maps the codes 1 to 4 to it.
 #pragma once
@@ -91,6 +95,10 @@ struct CellFont {
     PatternRow blankRow = 1;
     // A code list names a code above 32766: a sum that no list maps draws set 0.
     bool wideCodes = false;
+    // The @ record: the fallback font's name as written (empty: none), and whether the
+    // file has the record at all.
+    std::string fallbackFont;
+    bool fallbackFontNamed = false;
 };
 
 // The pattern set a cell sum draws: the set of the list that maps it. A sum of 32767 or

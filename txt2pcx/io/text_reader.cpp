@@ -244,6 +244,7 @@ void TextReader::openText() {
     fileBytes = UINT64_MAX;
     plain = noPlainBytes;
     ownCodes = nullptr;
+    fallback = nullptr;
     startLine();
     open();
     checkIoResult();
@@ -301,10 +302,17 @@ ColumnCounts TextReader::measureLine() {
                 if (decodeUtf8(codePoint, bytes)) {
                     ++notes.wellFormedSequences;
                     const Drawing drawing = drawingOf(codePoint);
-                    if (drawsUnknown(drawing) && (ownCodes == nullptr || ownCodes->find(codePoint) == 0) &&
-                        notes.unknownCharacters++ == 0) {
-                        notes.firstUnknownCharacter = codePoint;
-                        notes.firstUnknown = TextPlace{notes.line, utf8 + 1};
+                    if (drawsUnknown(drawing) && (ownCodes == nullptr || ownCodes->find(codePoint) == 0)) {
+                        // The fallback font may draw it: noted for the reading between the
+                        // passes, which counts it as '?' if the font has no glyph for it.
+                        const TextPlace place{notes.line, utf8 + 1};
+                        const bool noted =
+                            fallback != nullptr &&
+                            fallback->note(codePoint, drawing.kind == unicode_drawing::twoUnknown, place);
+                        if (!noted && notes.unknownCharacters++ == 0) {
+                            notes.firstUnknownCharacter = codePoint;
+                            notes.firstUnknown = place;
+                        }
                     }
                     utf8 += columnsOf(drawing.kind);
                 } else {
@@ -472,6 +480,17 @@ bool TextReader::nextCodeOfUtf8(DrawnCode& code) {
             if (columnsOf(drawing.kind) == 2) owe(nothingDrawn, 1);
             ++column;
             return true;
+        }
+        // A letter of the fallback font, over its two columns for a wide one (the second
+        // column's code is the one after the first's).
+        if (fallback != nullptr && character < strayBytes && drawsUnknown(drawing)) {
+            const DrawnCode letter = fallback->codeOf(character);
+            if (letter != 0) {
+                code = letter;
+                if (drawing.kind == unicode_drawing::twoUnknown) owe(letter + 1, 1);
+                ++column;
+                return true;
+            }
         }
         switch (drawing.kind) {
         case unicode_drawing::oneCode: code = composeFollowingMarks(character, drawing.code); break;

@@ -11,6 +11,7 @@
 
 #include "io/io_result.h"
 #include "io/code_point_table.h"
+#include "io/fallback_characters.h"
 #include "platform/file.h"
 #include "io/unicode_drawing.h"
 #include "platform/error_codes.h"
@@ -27,12 +28,6 @@ struct ColumnCounts {
     std::uint64_t utf8 = 0;         // UTF-8: drawn columns, tabs to stops
 
     void takeWider(const ColumnCounts& line);
-};
-
-// A place in the text to draw: line and drawn column, both from 1.
-struct TextPlace {
-    std::uint64_t line = 0;
-    std::uint64_t column = 0;
 };
 
 // What the first pass notes besides the columns: how much of the text is UTF-8, and what
@@ -82,6 +77,10 @@ struct TextReader {
     // The characters of a UTF-8 text that the definition file draws by their code
     // points (set for the second pass); none while it is null, never empty.
     const CodePointTable* ownCodes = nullptr;
+    // The characters of a UTF-8 text that neither ownCodes nor the code page 437 rules
+    // draw: the first pass notes them here, the second draws those whose glyphs the
+    // fallback font gave. None while it is null.
+    FallbackCharacters* fallback = nullptr;
 
     // What nextCharInLine still owes of the line it is in.
     std::uint64_t column = 0;  // codes delivered since the line began

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std::uint32_t cells, std::uint32_t dots) {
+void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std::uint32_t cells, std::uint32_t dots,
+                           const FallbackLetters* fallbackLetters) {
     font = &cellFont;
     joinTable = &table;
     widthCells = cells;
@@ -14,14 +15,19 @@ void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std
     zeroNumber = cellFont.codeMap[0];
     zeroSet = cellFont.patternSetTable[zeroNumber].rows.data();
     untouchedRow = UntouchedRow::notYetPacked;
-    setNewRows.assign(cellFont.patternSetTable.size(), 0);
+    setRows.clear();
+    for (const PatternSet& set : cellFont.patternSetTable) setRows.push_back(set.rows.data());
+    if (fallbackLetters != nullptr)
+        for (std::uint32_t k = 0; k < fallbackLetters->cells; ++k) setRows.push_back(fallbackLetters->set(k));
+    setNewRows.assign(setRows.size(), 0);
 }
 
 std::uint32_t ScanlinePacker::findNewRows(std::uint16_t number) {
     std::uint32_t& bits = setNewRows[number];
     const CellFont& cellFont = *font;
-    const std::vector<PatternRow>& rows = cellFont.patternSetTable[number].rows;
-    const std::size_t end = rows.size() - 1;  // the 0 that ends the set
+    const PatternRow* const rows = setRows[number];
+    std::size_t end = 0;  // the 0 that ends the set
+    while (rows[end] != 0) ++end;
     bits = 1;
     for (std::uint32_t r = 1; r < cellFont.dotHeight; ++r) {
         const PatternRow above = r - 1 < end ? rows[r - 1] : cellFont.blankRow;
@@ -42,14 +48,15 @@ bool fourZeros(const CellCode* row, std::uint32_t c) {
 
 }  // namespace
 
-std::uint32_t ScanlinePacker::groupStretches(const CellCode* row, std::uint32_t stampedCells) {
+std::uint32_t ScanlinePacker::groupStretches(const CellCode* row, std::uint32_t stampedCells,
+                                             const std::uint16_t* letters) {
     // The stretches take the places from the right end down: stretch k from the right
     // lies at index widthCells + 1 - k. Cells 1..3 drawing sets A, A, B become B at
     // index 3 (1 cell) and A at index 2 (2 cells).
     const CellFont& cellFont = *font;
     const PatternRow** const sets = cellSets.data();
     std::uint16_t* const counts = stretchCells.data();
-    const PatternSet* const table = cellFont.patternSetTable.data();
+    const PatternRow* const* const table = setRows.data();
     const std::uint32_t* const known = setNewRows.data();
     const std::uint16_t zero = zeroNumber;
     std::uint32_t top = widthCells + 1;
@@ -57,7 +64,7 @@ std::uint32_t ScanlinePacker::groupStretches(const CellCode* row, std::uint32_t 
     // A stretch of count cells drawing set number, placed; its new rows join lines.
     auto place = [&](std::uint16_t number, std::uint32_t count) {
         --top;
-        sets[top] = table[number].rows.data();
+        sets[top] = table[number];
         counts[top] = static_cast<std::uint16_t>(count);
         const std::uint32_t bits = known[number];
         lines |= bits != 0 ? bits : findNewRows(number);
@@ -78,7 +85,7 @@ std::uint32_t ScanlinePacker::groupStretches(const CellCode* row, std::uint32_t 
             number = zero;
             cells = c - z;
         } else {
-            number = setOf(cellFont, row[c]);
+            number = letters != nullptr && letters[c] != 0 ? letters[c] : setOf(cellFont, row[c]);
             cells = 1;
         }
         c -= cells;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "font/cell_font.h"
+#include "font/fallback_font.h"
 #include "pack/join_table.h"
 
 struct WriterHooks {
@@ -67,6 +68,8 @@ struct ScanlinePacker {
     // its number of cells at stretchCells[widthCells + 1 - k].
     std::vector<const PatternRow*> cellSets;
     std::vector<std::uint16_t> stretchCells;
+    // Every set's rows by its number: the font's sets, then the fallback letters' cells.
+    std::vector<const PatternRow*> setRows;
     // The rows of the set a cell of sum 0 draws, and its number.
     const PatternRow* zeroSet = nullptr;
     std::uint16_t zeroNumber = 0;
@@ -87,17 +90,23 @@ struct ScanlinePacker {
     UntouchedRow untouchedRow = UntouchedRow::notYetPacked;
 
     // Takes cellSets and stretchCells from the heap, one entry per cell, once for the run.
-    void setUp(const CellFont& cellFont, const JoinTable& table, std::uint32_t cells, std::uint32_t dots);
+    // The fallback letters' cells are the sets after the font's own.
+    void setUp(const CellFont& cellFont, const JoinTable& table, std::uint32_t cells, std::uint32_t dots,
+               const FallbackLetters* fallbackLetters = nullptr);
 
     // Writes the dotHeight scanlines of row (cell sums for columns 1..widthCells; row[0]
     // is not read) to out. Only the cells 1..stampedCells can hold a sum other than 0;
-    // the rest are not read. The row is read, never changed.
+    // the rest are not read. The row is read, never changed. letters, where given, holds
+    // for each cell 0 or the number of the fallback letter's set it draws whatever its
+    // sum (a letter does not join); a cell with a letter has a sum other than 0.
     template <class Writer>
-    void packBandRow(const CellCode* row, std::uint32_t stampedCells, Writer& out);
+    void packBandRow(const CellCode* row, std::uint32_t stampedCells, Writer& out,
+                     const std::uint16_t* letters = nullptr);
 
     // The stretches of the band row, into cellSets and stretchCells, and the scanlines
     // that must be packed, into newRows; returns the index of the leftmost stretch.
-    std::uint32_t groupStretches(const CellCode* row, std::uint32_t stampedCells);
+    std::uint32_t groupStretches(const CellCode* row, std::uint32_t stampedCells,
+                                 const std::uint16_t* letters = nullptr);
     // One stretch of sum 0 over the whole row.
     std::uint32_t untouchedStretch();
     // The scanlines of the stretches from index top on. With keep, each line goes to
@@ -154,9 +163,10 @@ struct ScanlinePacker {
 };
 
 template <class Writer>
-void ScanlinePacker::packBandRow(const CellCode* row, std::uint32_t stampedCells, Writer& out) {
+void ScanlinePacker::packBandRow(const CellCode* row, std::uint32_t stampedCells, Writer& out,
+                                 const std::uint16_t* letters) {
     if (stampedCells != 0 || widthCells == 0) {
-        packStretches<false>(out, groupStretches(row, stampedCells));
+        packStretches<false>(out, groupStretches(row, stampedCells, letters));
         return;
     }
     // A band row that nothing touched: every cell draws the set of sum 0.

@@ -66,11 +66,12 @@ void openPicture(PictureWriter& picture, const std::string& pictureName, const s
     }
 }
 
-void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const CellCode* row, std::uint32_t stampedCells) {
+void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const CellCode* row, std::uint32_t stampedCells,
+                  const std::uint16_t* letters) {
     switch (picture.format) {
-    case PictureFormat::pcx: packer.packBandRow(row, stampedCells, picture.pcx); return;
-    case PictureFormat::png: packer.packBandRow(row, stampedCells, picture.png); return;
-    case PictureFormat::svg: packer.packBandRow(row, stampedCells, picture.svg); return;
+    case PictureFormat::pcx: packer.packBandRow(row, stampedCells, picture.pcx, letters); return;
+    case PictureFormat::png: packer.packBandRow(row, stampedCells, picture.png, letters); return;
+    case PictureFormat::svg: packer.packBandRow(row, stampedCells, picture.svg, letters); return;
     }
 }
 

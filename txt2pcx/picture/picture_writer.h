@@ -55,5 +55,7 @@ void openPicture(PictureWriter& picture, const std::string& pictureName, const s
                  const ImageDescription& image);
 // The band row's dotHeight scanlines, packed for the picture's writer. Only its cells
 // 1..stampedCells may hold sums other than 0.
-void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const CellCode* row, std::uint32_t stampedCells);
+// letters: the row's fallback letters (ScanlinePacker::packBandRow), or nullptr.
+void writeBandRow(PictureWriter& picture, ScanlinePacker& packer, const CellCode* row, std::uint32_t stampedCells,
+                  const std::uint16_t* letters = nullptr);
 void closePicture(PictureWriter& picture);

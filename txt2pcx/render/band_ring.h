@@ -31,12 +31,18 @@ struct BandRing {
     // into since it was last cleared. The row at index yMin + ringOffset is row
     // ringOffset.
     std::vector<std::uint32_t> stampedCells;
+    // Only in a run that draws letters of the fallback font: beside each row, for every
+    // cell, 0 or the number of the letter's set the cell draws (its sum does not count),
+    // looked up like the rows. Cleared with its row.
+    std::vector<std::vector<std::uint16_t>> letterRows;
+    std::array<std::uint16_t*, ringLookupSize> letterLookup{};
 
     CellCode* rowAt(int i) const { return lookup[static_cast<std::size_t>(i - ringIndexLow)]; }
 };
 
-// ringHeight zeroed rows of widthCells sums, the lookup filled, ringOffset 0.
-void createBandRing(BandRing& ring, std::uint32_t widthCells, const FontExtent& extent);
+// ringHeight zeroed rows of widthCells sums, the lookup filled, ringOffset 0; with
+// letters, the rows of fallback letters beside them.
+void createBandRing(BandRing& ring, std::uint32_t widthCells, const FontExtent& extent, bool letters = false);
 
 // Adds the glyph's cell codes into the ring, its origin at column penColumn of the row
 // at index ringOffset. No bounds are tested: the font's extent and the canvas width

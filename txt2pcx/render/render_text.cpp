@@ -20,17 +20,23 @@ struct CellStamp {
 constexpr unsigned fewCells = 8;
 
 struct GlyphStamp {
-    enum Kind : std::uint8_t { nothing, oneCell, someCells, allCells };
+    enum Kind : std::uint8_t { nothing, oneCell, someCells, allCells, letter };
     Kind kind = nothing;
-    std::uint8_t count = 0;  // someCells: how many
+    std::uint8_t count = 0;       // someCells: how many
+    std::uint16_t letterSet = 0;  // letter: the set its cell draws
     CellStamp cells[fewCells];
 };
 
-// One stamp for every drawn code: the 256 of code page 437, then the file's glyphs of
-// code points.
-std::vector<GlyphStamp> prepareStamps(const CellFont& font) {
-    std::vector<GlyphStamp> stamps(firstPointCode + font.pointGlyphs.size());
-    for (DrawnCode c = 0; c < stamps.size(); ++c) {
+// One stamp for every drawn code: the 256 of code page 437, the file's glyphs of code
+// points, then the cells of the fallback letters, one cell each at the origin.
+std::vector<GlyphStamp> prepareStamps(const CellFont& font, const FallbackLetters* letters) {
+    const std::size_t ownCodes = firstPointCode + font.pointGlyphs.size();
+    std::vector<GlyphStamp> stamps(ownCodes + (letters != nullptr ? letters->cells : 0));
+    for (std::size_t k = ownCodes; k < stamps.size(); ++k) {
+        stamps[k].kind = GlyphStamp::letter;
+        stamps[k].letterSet = static_cast<std::uint16_t>(font.patternSetTable.size() + (k - ownCodes));
+    }
+    for (DrawnCode c = 0; c < ownCodes; ++c) {
         const Glyph& glyph = glyphOf(font, c);
         GlyphStamp& stamp = stamps[c];
         if (glyph.yMin > glyph.yMax || glyph.xMin > glyph.xMax) continue;
@@ -60,6 +66,7 @@ struct LineStamper {
     const GlyphStamp* stamps;
     BandRing& ring;
     CellCode* const* rows;
+    std::uint16_t* const* letterRows;  // like rows, the letters beside them; null without letters
     int penColumn;
     int hPitch;
 
@@ -72,6 +79,11 @@ struct LineStamper {
             for (unsigned k = 0; k < s.count; ++k) add(s.cells[k]);
         } else if (s.kind == GlyphStamp::allCells) {
             stampGlyph(ring, glyphOf(font, c), penColumn);
+        } else if (s.kind == GlyphStamp::letter) {
+            // The cell draws the letter whatever its sum; the sum only has to be other
+            // than 0, which the packer takes for an untouched cell.
+            rows[0][penColumn] += 1;
+            letterRows[0][penColumn] = s.letterSet;
         }
         penColumn += hPitch;
     }
@@ -80,10 +92,10 @@ struct LineStamper {
 }  // namespace
 
 void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont& font, BandRing& ring,
-                ScanlinePacker& packer, PictureWriter& picture) {
+                ScanlinePacker& packer, PictureWriter& picture, const FallbackLetters* letters) {
     const std::uint64_t textLines = geometry.textLines;
     const std::uint64_t textColumns = geometry.textColumns;
-    const std::vector<GlyphStamp> stamps = prepareStamps(font);
+    const std::vector<GlyphStamp> stamps = prepareStamps(font, letters);
     text.ownCodes = font.codePoints.empty() ? nullptr : &font.codePoints;
 
     // An empty text (both pitches 0) renders no line, yet the header announces
@@ -91,12 +103,14 @@ void renderText(TextReader& text, const CanvasGeometry& geometry, const CellFont
     if (textLines == 0) emitBandRows(ring, static_cast<std::uint32_t>(ring.ringHeight), packer, picture);
 
     for (std::uint64_t line = 1; line <= textLines; ++line) {
-        LineStamper stamper{font,
-                            stamps.data(),
-                            ring,
-                            ring.lookup.data() + (ring.ringOffset - ringIndexLow),
-                            1 - font.extent.xMin,
-                            font.pitch.hPitch};
+        LineStamper stamper{
+            font,
+            stamps.data(),
+            ring,
+            ring.lookup.data() + (ring.ringOffset - ringIndexLow),
+            ring.letterRows.empty() ? nullptr : ring.letterLookup.data() + (ring.ringOffset - ringIndexLow),
+            1 - font.extent.xMin,
+            font.pitch.hPitch};
         std::uint64_t column = 0;
         // Runs of plain bytes straight from the buffer, and whatever lies between them
         // one code at a time. Only the first textColumns codes lie inside the canvas:
