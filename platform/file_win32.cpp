@@ -61,6 +61,18 @@ std::wstring partNameFor(const std::wstring& target) {
            L"-" + std::to_wstring(count++);
 }
 
+// After a refusal of the picture's name that another run may cause for a moment (it
+// holds the name open to look at it, or moves its own picture over it): true, after a
+// pause, while a few more attempts are left. A viewer that holds the picture and shares
+// nothing still ends the run with 5, after the last one.
+bool replacedMeanwhile(int attempt) {
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt >= 50) return false;
+    Sleep(10);
+    SetLastError(error);
+    return true;
+}
+
 }  // namespace
 
 int createFile(const std::string& name, NewFile& file) {
@@ -72,8 +84,13 @@ int createFile(const std::string& name, NewFile& file) {
     // is told where it really is (a link's target).
     std::wstring target = wideName;
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-    const HANDLE existing = CreateFileW(wideName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deletion: another run may move its picture over this one meanwhile.
+    HANDLE existing = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; existing == INVALID_HANDLE_VALUE; ++attempt) {
+        existing = CreateFileW(wideName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (existing != INVALID_HANDLE_VALUE || !replacedMeanwhile(attempt)) break;
+    }
     if (existing == INVALID_HANDLE_VALUE) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND) return lastErrorCode();
     } else {
@@ -119,8 +136,14 @@ int commitFile(NewFile& file) {
     SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
     const std::wstring part = widen(file.partName);
     int code = CloseHandle(handle) ? 0 : lastErrorCode();
-    if (code == 0 && !MoveFileExW(part.c_str(), widen(file.target).c_str(), MOVEFILE_REPLACE_EXISTING))
-        code = lastErrorCode();
+    if (code == 0) {
+        const std::wstring target = widen(file.target);
+        for (int attempt = 0; !MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING); ++attempt) {
+            if (replacedMeanwhile(attempt)) continue;
+            code = lastErrorCode();
+            break;
+        }
+    }
     if (code != 0) DeleteFileW(part.c_str());
     forgetPendingPart();
     file = NewFile{};
