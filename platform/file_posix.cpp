@@ -125,17 +125,20 @@ int createFile(const std::string& name, NewFile& file) {
         return errorCodeFor(failure, Operation::write, &name);
     // A file the run could not open for writing is refused as before, though a new
     // file could replace it.
-    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return errorCodeFor(errno, Operation::write, &name);
+    if (exists && access(target.c_str(), W_OK) != 0) return errorCodeFor(errno, Operation::write, &name);
     const std::string folder = folderOf(target);
-    // The new file has the old one's permissions, or those of any new file.
-    const mode_t mode = exists ? (info.st_mode & 0777) : (0666 & ~creationMask());
-
     // An unnamed part first: it has no name to leave behind, even when the process is
-    // killed.
+    // killed. A new picture has the permissions of any new file (the umask applies to
+    // the unnamed file as to a created one).
     int fd;
-    do fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    do fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
+    // A file system that takes the flag for a plain open of the folder (the page's
+    // in-memory one) gives no regular file.
+    if (fd >= 0 && !isRegular(fd)) {
+        ::close(fd);
+        fd = -1;
+    }
     if (fd < 0) {
         // A file system without unnamed files: a hidden, uniquely named part. Where the
         // folder takes no file at all this fails as creating the picture itself would
@@ -148,7 +151,13 @@ int createFile(const std::string& name, NewFile& file) {
         }
     }
     if (fd < 0) return errorCodeFor(errno, Operation::write, &name);
-    fchmod(fd, mode);
+    // The old picture's permissions stay. A named part was made for its owner alone:
+    // a new picture gets those of any new file, at least readable and writable by its
+    // owner (the page's file system reports a umask of 0777).
+    if (exists)
+        fchmod(fd, info.st_mode & 0777);
+    else if (!file.partName.empty())
+        fchmod(fd, (0666 & ~creationMask()) | 0600);
     file.handle = fd;
     file.target = target;
     return 0;
