@@ -4,7 +4,8 @@
 # ratios, peak memory, file sizes and whether the targets hold. Figures, not tests: it exits 0 whatever they are,
 # unless a tool fails or txt2pcx's image differs from the proxy's.
 #
-# Then the pictures users make: the shipped definition files on (a) and (b), the start-up
+# Then the pictures users make: the SVG sizes of the real diagrams (corpus, over the
+# text, the PNG and the PCX bytes); the shipped definition files on (a) and (b), the start-up
 # cost of a small diagram against an empty process, the time per dot of every cell width
 # from 1 to 31, and a canvas almost all empty against (c). With --compare OLD_BIN these
 # run an older txt2pcx side by side, for the figures before and after a change.
@@ -397,6 +398,43 @@ def fallback_letters(args, work, verdicts):
         print(f"    peak RSS, {label:<28} {peak / 1024:6.2f} MB")
     worst = max(peaks)
     verdicts.append(f"  fallback font peak RSS <= 8 MB: {worst / 1024:5.2f} MB  " + ("holds" if worst <= 8 * 1024 else "MISSED"))
+def corpus_sizes(args, work, verdicts):
+    """The pictures of every real diagram with txt2pcx.def: SVG bytes over the text's
+    (total, median, worst), over the PNG's and the PCX's, and gzipped."""
+    import gzip
+    if not args.corpus or not os.path.isdir(args.corpus):
+        print("\n(no corpus of real diagrams given for the SVG sizes)")
+        return
+    definition = next((os.path.abspath(p) for p in args.shipped if os.path.basename(p) == "txt2pcx.def"),
+                      os.path.join(REPO, "txt2pcx", "txt2pcx.def"))
+    texts = sorted(os.path.join(args.corpus, n) for n in os.listdir(args.corpus) if n.endswith(".txt"))
+    totals = dict(text=0, svg=0, png=0, pcx=0, gzip=0)
+    ratios = []
+    for text in texts:
+        sizes = {}
+        for form in ("svg", "png", "pcx"):
+            picture = os.path.join(work, f"corpus.{form}")
+            subprocess.run([args.txt2pcx, text, picture, definition], check=True, stdout=subprocess.DEVNULL)
+            sizes[form] = os.path.getsize(picture)
+            if form == "svg":
+                with open(picture, "rb") as svg:
+                    totals["gzip"] += len(gzip.compress(svg.read(), 9))
+            os.remove(picture)
+        text_bytes = os.path.getsize(text)
+        totals["text"] += text_bytes
+        for form, size in sizes.items():
+            totals[form] += size
+        ratios.append((sizes["svg"] / text_bytes, os.path.basename(text)))
+    ratios.sort()
+    total = totals["svg"] / totals["text"]
+    print(f"\nSVG sizes on {len(texts)} real diagrams with txt2pcx.def ({totals['text']:,} bytes of text)")
+    print(f"    SVG / text: total {total:.2f}x ({totals['svg']:,} bytes), median "
+          f"{statistics.median(r for r, _ in ratios):.2f}x, worst {ratios[-1][0]:.2f}x ({ratios[-1][1]})")
+    print(f"    SVG / PNG {totals['svg'] / totals['png']:.2f}x ({totals['png']:,} bytes), "
+          f"SVG / PCX {totals['svg'] / totals['pcx']:.2f}x ({totals['pcx']:,} bytes)")
+    print(f"    gzipped SVG: {totals['gzip']:,} bytes, {totals['gzip'] / totals['text']:.2f}x the text")
+    verdicts.append(f"  real diagrams' SVG at most 7.5x their text: {total:5.2f}x  "
+                    + ("holds" if total <= 7.5 else "MISSED"))
 
 
 def cell_widths(args, work, verdicts):
@@ -536,6 +574,7 @@ def main():
     shipped_interleaved(args, work, names, verdicts)
     start_up(args, work, verdicts)
     fallback_letters(args, work, verdicts)
+    corpus_sizes(args, work, verdicts)
     cell_widths(args, work, verdicts)
     sparse_canvas(args, work, results, verdicts)
     for name, r in results.items():

@@ -5,8 +5,8 @@
 // crossing its end; there are heightDots of them; nothing follows the last one. When
 // the input asks for PNG as well, the same run writes a PNG picture too, which libpng's
 // reader must decode to the PCX picture's dots; a picture of 0 dots is 201 there. When
-// it asks for SVG, the document's rectangles, painted on its paper, must give the PCX
-// picture's dots, each dot covered at most once.
+// it asks for SVG, the document's outlines and markers, painted on its paper, must give
+// the PCX picture's dots.
 //
 // Input: byte 0 bit 0 = the invert option, bit 1 = a PNG picture as well, bit 2 = an
 // SVG picture as well; bytes 1-2 =
@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -100,76 +101,211 @@ void checkPngAgainst(const std::string& pngName, const std::vector<std::uint8_t>
         }
 }
 
-// A number of a path's data at at, moving past it.
-long readPathNumber(const std::string& text, std::size_t& at) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str() + at, &end, 10);
-    FUZZ_CHECK(end != text.c_str() + at, "no number at %zu of the SVG document", at);
-    at = static_cast<std::size_t>(end - text.c_str());
-    return value;
+// The SVG document painted, as a renderer paints it: the paper rectangle everywhere,
+// then in the ink colour every path of outlines (moves, horizontal and vertical lines,
+// relative, each subpath closed, filled by the nonzero rule) and every marker's outline at
+// each middle vertex of the path that places it. The ink must then be the PCX picture's.
+struct SvgReader {
+    const std::string& text;
+    std::size_t at = 0;
+
+    bool take(const char* expected) {
+        const std::size_t length = std::strlen(expected);
+        if (text.compare(at, length, expected) != 0) return false;
+        at += length;
+        return true;
+    }
+    void expect(const char* expected) {
+        FUZZ_CHECK(take(expected), "'%s' expected at %zu of the SVG document: %.40s", expected, at,
+                   text.c_str() + std::min(at, text.size()));
+    }
+    // The text up to the next quote, moving past the quote.
+    std::string quoted() {
+        const std::size_t end = text.find('"', at);
+        FUZZ_CHECK(end != std::string::npos, "an attribute without its closing quote at %zu", at);
+        std::string value = text.substr(at, end - at);
+        at = end + 1;
+        return value;
+    }
+};
+
+struct PathPoint {
+    long x, y;
+};
+
+// The vertices of path data: subpaths of points, each begun by a move. Commands m, M, l,
+// h, v, their numbers separated by blanks, line ends or signs; a command's letter holds
+// for the numbers that follow it.
+std::vector<std::vector<PathPoint>> pathPoints(const std::string& d) {
+    std::vector<std::vector<PathPoint>> subpaths;
+    PathPoint pen{0, 0};
+    char command = 0;
+    std::size_t at = 0;
+    const auto skipBlanks = [&]() {
+        while (at < d.size() && (d[at] == ' ' || d[at] == '\n')) ++at;
+    };
+    const auto number = [&]() {
+        skipBlanks();
+        char* end = nullptr;
+        const long value = std::strtol(d.c_str() + at, &end, 10);
+        FUZZ_CHECK(end != d.c_str() + at, "no number at %zu of the path data %.40s", at, d.c_str());
+        at = static_cast<std::size_t>(end - d.c_str());
+        return value;
+    };
+    for (;;) {
+        skipBlanks();
+        if (at == d.size()) break;
+        if (std::strchr("mMlLhv", d[at]) != nullptr) command = d[at++];
+        FUZZ_CHECK(command != 0, "path data that begins with no command: %.40s", d.c_str());
+        if (command == 'm' || command == 'M') {
+            const long x = number(), y = number();
+            pen = command == 'm' ? PathPoint{pen.x + x, pen.y + y} : PathPoint{x, y};
+            subpaths.push_back({pen});
+            command = command == 'm' ? 'l' : 'L';  // numbers after a move draw lines
+            continue;
+        }
+        FUZZ_CHECK(!subpaths.empty(), "a line before the first move");
+        if (command == 'l' || command == 'L') {
+            const long x = number(), y = number();
+            pen = command == 'l' ? PathPoint{pen.x + x, pen.y + y} : PathPoint{x, y};
+        } else if (command == 'h') {
+            pen.x += number();
+        } else {
+            pen.y += number();
+        }
+        // Every segment's end is a vertex, one of no length too (a marker stands there).
+        subpaths.back().push_back(pen);
+    }
+    return subpaths;
 }
 
-void expectAt(const std::string& text, std::size_t& at, char c) {
-    FUZZ_CHECK(at < text.size() && text[at] == c, "'%c' expected at %zu of the SVG document", c, at);
-    ++at;
+// What outlines fill by the nonzero rule, in the box of their points: every vertical
+// edge, the closing ones too, adds its direction to the dots right of it.
+struct FilledOutline {
+    long left = 0, top = 0;
+    unsigned width = 0, height = 0;
+    std::vector<std::uint8_t> dots;  // row by row
+};
+
+FilledOutline fillOutlines(const std::string& d) {
+    const std::vector<std::vector<PathPoint>> subpaths = pathPoints(d);
+    FilledOutline filled;
+    long right = 0, bottom = 0;
+    bool first = true;
+    for (const std::vector<PathPoint>& points : subpaths)
+        for (const PathPoint& point : points) {
+            if (first || point.x < filled.left) filled.left = point.x;
+            if (first || point.y < filled.top) filled.top = point.y;
+            if (first || point.x > right) right = point.x;
+            if (first || point.y > bottom) bottom = point.y;
+            first = false;
+        }
+    FUZZ_CHECK(right - filled.left <= 65536 && bottom - filled.top <= 65536, "an outline of %ld x %ld",
+               right - filled.left, bottom - filled.top);
+    filled.width = static_cast<unsigned>(right - filled.left);
+    filled.height = static_cast<unsigned>(bottom - filled.top);
+    std::vector<int> winding(std::size_t{filled.width + 1} * filled.height, 0);
+    for (const std::vector<PathPoint>& points : subpaths) {
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const PathPoint from = points[k], to = points[(k + 1) % points.size()];
+            FUZZ_CHECK(from.x == to.x || from.y == to.y, "an outline edge that is not straight");
+            if (from.x != to.x || from.y == to.y) continue;
+            const auto x = static_cast<std::size_t>(from.x - filled.left);
+            const int direction = to.y > from.y ? 1 : -1;
+            for (long y = std::min(from.y, to.y); y < std::max(from.y, to.y); ++y)
+                winding[std::size_t(y - filled.top) * (filled.width + 1) + x] += direction;
+        }
+    }
+    filled.dots.assign(std::size_t{filled.width} * filled.height, 0);
+    for (unsigned y = 0; y < filled.height; ++y) {
+        int sum = 0;
+        for (unsigned x = 0; x < filled.width; ++x) {
+            sum += winding[std::size_t{y} * (filled.width + 1) + x];
+            filled.dots[std::size_t{y} * filled.width + x] = sum != 0;
+        }
+        FUZZ_CHECK(sum + winding[std::size_t{y} * (filled.width + 1) + filled.width] == 0,
+                   "row %u of an outline does not close", y);
+    }
+    return filled;
 }
 
-// The SVG picture painted: the paper rectangle's colour everywhere, then each path's
-// rectangles ("m dx dy h w v h h -w", the pen starting at 0 0 in each path) in the other
-// colour; each dot is covered at most once and must then hold the PCX picture's dot.
+// The filled outline's ink put into the picture's, moved by (dx, dy); it must lie inside.
+void paint(const FilledOutline& filled, long dx, long dy, std::vector<std::uint8_t>& ink, unsigned width,
+           unsigned height) {
+    const long left = filled.left + dx, top = filled.top + dy;
+    for (unsigned y = 0; y < filled.height; ++y)
+        for (unsigned x = 0; x < filled.width; ++x) {
+            if (filled.dots[std::size_t{y} * filled.width + x] == 0) continue;
+            const long px = left + long(x), py = top + long(y);
+            FUZZ_CHECK(px >= 0 && py >= 0 && px < long(width) && py < long(height),
+                       "ink outside the picture at %ld, %ld", px, py);
+            ink[std::size_t(py) * width + std::size_t(px)] = 1;
+        }
+}
+
 void checkSvgAgainst(const std::string& svgName, const std::vector<std::uint8_t>& pcxLines, unsigned widthDots,
                      unsigned heightDots) {
     std::ifstream in(svgName, std::ios::binary);
     const std::string svg{std::istreambuf_iterator<char>(in), {}};
+    SvgReader reader{svg};
     char start[200];
     std::snprintf(start, sizeof start,
                   "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%upx\" height=\"%upx\" "
-                  "viewBox=\"0 0 %u %u\" shape-rendering=\"crispEdges\">\n<rect width=\"%u\" height=\"%u\" fill=\"#",
-                  widthDots, heightDots, widthDots, heightDots, widthDots, heightDots);
-    FUZZ_CHECK(svg.compare(0, std::strlen(start), start) == 0, "the SVG document starts %.200s", svg.c_str());
-    std::size_t at = std::strlen(start);
-    const std::string paper = svg.substr(at, 3), ink = paper == "fff" ? "000" : "fff";
-    FUZZ_CHECK(paper == "fff" || paper == "000", "paper #%s", paper.c_str());
+                  "viewBox=\"0 0 %u %u\" shape-rendering=\"crispEdges\" fill=\"#",
+                  widthDots, heightDots, widthDots, heightDots);
+    reader.expect(start);
+    const std::string ink = reader.quoted();
+    reader.expect(">\n");
+    std::snprintf(start, sizeof start, "<rect width=\"%u\" height=\"%u\" fill=\"#", widthDots, heightDots);
+    reader.expect(start);
+    const std::string paper = reader.quoted();
+    reader.expect("/>\n");
+    FUZZ_CHECK((paper == "fff" && ink == "000") || (paper == "000" && ink == "fff"), "paper #%s, ink #%s",
+               paper.c_str(), ink.c_str());
     const bool inkWhite = ink == "fff";
-    at += 7;  // fff"/> and the line end
-    std::vector<std::uint8_t> covered(std::size_t{widthDots} * heightDots, 0);
-    const std::string pathStart = "\n<path fill=\"#" + ink + "\" d=\"";
-    for (;;) {
-        if (svg.compare(at, 7, "</svg>\n") == 0 && at + 7 == svg.size()) break;
-        FUZZ_CHECK(svg.compare(at - 1, pathStart.size(), pathStart) == 0, "no path at %zu of the SVG document", at);
-        at += pathStart.size() - 1;
-        long x = 0, y = 0;
-        while (at < svg.size() && svg[at] != '"') {
-            expectAt(svg, at, 'm');
-            x += readPathNumber(svg, at);
-            if (at < svg.size() && svg[at] == ' ') ++at;
-            y += readPathNumber(svg, at);
-            expectAt(svg, at, 'h');
-            const long w = readPathNumber(svg, at);
-            expectAt(svg, at, 'v');
-            const long h = readPathNumber(svg, at);
-            expectAt(svg, at, 'h');
-            FUZZ_CHECK(readPathNumber(svg, at) == -w, "a rectangle that does not close");
-            FUZZ_CHECK(w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= long(widthDots) && y + h <= long(heightDots),
-                       "the rectangle %ld x %ld at %ld, %ld", w, h, x, y);
-            for (long row = y; row < y + h; ++row)
-                for (long column = x; column < x + w; ++column) {
-                    std::uint8_t& dot = covered[std::size_t(row) * widthDots + std::size_t(column)];
-                    FUZZ_CHECK(dot == 0, "dot %ld, %ld covered twice", column, row);
-                    dot = 1;
-                }
-            y += h;
+    std::vector<std::uint8_t> inked(std::size_t{widthDots} * heightDots, 0);
+    std::vector<std::pair<std::string, FilledOutline>> markers;  // id, what its outline fills
+    while (!reader.take("</svg>\n")) {
+        if (reader.take("<style>")) {
+            const std::size_t end = svg.find("</style>\n", reader.at);
+            FUZZ_CHECK(end != std::string::npos, "a style without its end");
+            reader.at = end + std::strlen("</style>\n");
+        } else if (reader.take("<marker id=\"")) {
+            std::string id = reader.quoted();
+            reader.expect("><path d=\"");
+            const std::string outline = reader.quoted();
+            reader.expect("/></marker>\n");
+            markers.emplace_back(std::move(id), fillOutlines(outline));
+        } else if (reader.take("<path fill=\"none\" marker-mid=\"url(#")) {
+            const std::size_t end = svg.find(')', reader.at);
+            FUZZ_CHECK(end != std::string::npos, "a marker reference without its end");
+            const std::string id = svg.substr(reader.at, end - reader.at);
+            reader.at = end;
+            reader.expect(")\" d=\"");
+            const std::string places = reader.quoted();
+            reader.expect("/>\n");
+            const FilledOutline* outline = nullptr;
+            for (const auto& marker : markers)
+                if (marker.first == id) outline = &marker.second;
+            FUZZ_CHECK(outline != nullptr, "a path places the marker %s, which is not defined before it", id.c_str());
+            const std::vector<std::vector<PathPoint>> subpaths = pathPoints(places);
+            FUZZ_CHECK(subpaths.size() == 1, "a path of places with %zu subpaths", subpaths.size());
+            const std::vector<PathPoint>& points = subpaths[0];
+            for (std::size_t k = 1; k + 1 < points.size(); ++k)
+                paint(*outline, points[k].x, points[k].y, inked, widthDots, heightDots);
+        } else {
+            reader.expect("<path d=\"");
+            const std::string outline = reader.quoted();
+            reader.expect("/>\n");
+            paint(fillOutlines(outline), 0, 0, inked, widthDots, heightDots);
         }
-        expectAt(svg, at, '"');
-        expectAt(svg, at, '/');
-        expectAt(svg, at, '>');
-        expectAt(svg, at, '\n');
     }
+    FUZZ_CHECK(reader.at == svg.size(), "%zu bytes follow the end of the SVG document", svg.size() - reader.at);
     const unsigned bytesPerLine = (widthDots + 7) / 8;
     for (unsigned y = 0; y < heightDots; ++y)
         for (unsigned x = 0; x < widthDots; ++x) {
             const bool white = (pcxLines[std::size_t{y} * bytesPerLine + x / 8] >> (7 - x % 8) & 1) != 0;
-            const bool shownWhite = covered[std::size_t{y} * widthDots + x] != 0 ? inkWhite : !inkWhite;
+            const bool shownWhite = inked[std::size_t{y} * widthDots + x] != 0 ? inkWhite : !inkWhite;
             FUZZ_CHECK(shownWhite == white, "SVG dot %u, %u differs", x, y);
         }
 }

@@ -24,17 +24,18 @@ keeps the text rows apart.
 Standard library only; this one file is the whole program.
 
 The code design (worked values in the header of every file it writes): a character
-that joins lines adds, besides its own code 144 k in its cell, a digit into each of its
-four neighbours, 0..2, which tells that neighbour how it meets their common edge; a
-stroke, '+', '<' and '>' also add 1 into the cells two to their left and right, so that
-a cell sees whether a line goes on beyond its neighbour (the far digit). A cell's sum
-is therefore
-    144 k + N + 3 S + 9 E + 36 W
-where k numbers the character's behaviour, N and S (0..2) are the digits from above
-and below and E and W (0..3) the digit and the far digit from each side. 144 codes per
-character, k up to 454, so every sum stays below 65536 and indexes the code map
-directly. The tables below are what a new character or code slots into: BOX_ARMS,
-DYNAMIC (with the drawing of each kind in dynamic()), SYMBOL_STATES, OWN_BITMAPS.
+that joins lines adds, besides its own code 576 k in its cell, a digit into each of its
+four neighbours, which tells that neighbour how it meets their common edge (a heavy
+line has digits of its own); a stroke, '+', '<' and '>' also add 1 into the cells two
+to their left and right, so that a cell sees whether a line goes on beyond its
+neighbour (the far digit). A cell's sum is therefore
+    576 k + N + 4 S + 16 E + 96 W
+where k numbers the character's behaviour, N and S (0..3) are the digits from above
+and below and E and W (0..5) the digit and the far digit from each side. 576 codes per
+character, k up to 29,126, every sum at most 16777215. The tables below are what a new
+character or code slots into: BOX_ARMS, DYNAMIC (with the drawing of each kind in
+dynamic()), SYMBOL_STATES, OWN_BITMAPS, and for the characters beyond code page 437
+(written as #U+ records) unicode_characters().
 """
 import copy
 import gzip
@@ -45,6 +46,7 @@ import stat
 import struct
 import sys
 import tempfile
+import unicodedata
 import zlib
 
 MIN_CELL, MAX_CELL = 6, 31
@@ -82,14 +84,22 @@ DIRS = 'NESW'
 # it): so "|--", "+-+-+", "-|-", "<->" and "-->" join, where "|-2048", "(1.00 -|",
 # "| - |", "x->y" and "o-o" stay text: the '-' between a bar and a digit is a minus
 # and the bar grows no branch toward it.
-SIDE_DIGIT = {0: 0, 1: 1, 2: 2}
-VERTICAL_DIGIT = {0: 0, 1: 0, 2: 1, 3: 2}
-SIDE_VALUES, VERTICAL_VALUES = 4, 3
+#
+# A heavy line (the heavy box characters of Unicode) has the state 4 where its stroke
+# reaches an edge: it sends 4 sideways (5 with a stroke beyond) and 3 up and down, so
+# that a line character beside it grows a heavy branch. Every rule above reads a heavy
+# value as the light one (heavy() below); double lines send what single lines send, so
+# code page 437's mixes draw as they always did.
+SIDE_DIGIT = {0: 0, 1: 1, 2: 2, 4: 4}
+VERTICAL_DIGIT = {0: 0, 1: 0, 2: 1, 3: 2, 4: 3}
+SIDE_VALUES, VERTICAL_VALUES = 6, 4
+HEAVY = 4
 # The weight of the value arriving from each side of a cell: a cell's sum is
-#     144 k + N + 3 S + 9 E + 36 W
-WEIGHT = {'N': 1, 'S': 3, 'E': 9, 'W': 9 * SIDE_VALUES}
+#     576 k + N + 4 S + 16 E + 96 W
+WEIGHT = {'N': 1, 'S': VERTICAL_VALUES, 'E': VERTICAL_VALUES ** 2,
+          'W': VERTICAL_VALUES ** 2 * SIDE_VALUES}
 CODES_PER_CHAR = WEIGHT['W'] * SIDE_VALUES
-LAST_CODE = 65535
+LAST_CODE = 16777215
 
 # Box characters of code page 437 as arms (north, east, south, west):
 # 0 no arm, 1 single line, 2 double line.
@@ -240,10 +250,11 @@ def check_cell(path, width, height, scale):
                             if scale > 1 else '', MIN_CELL, MAX_CELL))
 
 
-def load_psf(path, scale=1):
+def load_psf(path, scale=1, points=None):
     """A PSF1 or PSF2 console font: (width, height, {code page 437 code: rows}), each
     glyph a list of rows of 0/1 dots. Its header is checked (the cells, scaled, within
-    MIN_CELL..MAX_CELL) before any glyph is read."""
+    MIN_CELL..MAX_CELL) before any glyph is read. `points`, a dict, gets the glyphs that
+    the font's Unicode table gives to the letters of LETTER_BLOCKS, by code point."""
     data = read_font_file(path)
     if data[:2] == b'\x36\x04' and len(data) >= 4:
         mode, height = data[2], data[3]
@@ -295,6 +306,16 @@ def load_psf(path, scale=1):
     elif count < 256:
         raise FontError('%s has %d glyphs and no Unicode table: it cannot hold code '
                         'page 437' % (path, count))
+    if points is not None and has_table:
+        # An accented letter that the table gives the glyph of a code page 437 character
+        # (Uni2-VGA8's ŷ is its y) is that character's stand-in, not a glyph of its own.
+        shared = {index_of.get(unicode_of(code)) for code in range(1, 256)}
+        for first, last in LETTER_BLOCKS:
+            for cp in range(first, last + 1):
+                char = chr(cp)
+                if char in index_of and unicodedata.category(char)[0] in 'LS' and not (
+                        index_of[char] in shared and unicodedata.decomposition(char)):
+                    points[cp] = glyph(index_of[char])
     font = {}
     for code in range(1, 256):
         if has_table:
@@ -451,6 +472,69 @@ def box(cell, n, e, s, w):
         fill(g, (cols_v[1] - k + 1 if through_v else cols_v[0], W), hb)
     if w == 1:
         fill(g, (0, cols_v[0] + k - 1 if through_v else cols_v[1]), hb)
+    return g
+
+
+def band(size, weight):
+    """The dots a line of `weight` fills across a cell side of `size`: centred, as the
+    light line's band (a heavy band holds the light one)."""
+    return ((size - weight) // 2, (size - weight) // 2 + weight - 1)
+
+
+def heavy_weight(cell):
+    """Heavy lines: twice the light weight, at most a third of the cell."""
+    return max(cell.weight + 1, min(2 * cell.weight, min(cell.width, cell.height) // 3))
+
+
+def box_w(cell, arms):
+    """A light or heavy box character from its arms (north, east, south, west: 0, 'L'
+    light, 'H' heavy), square corners: each arm a band of its weight from its edge across
+    the bands of the arms of the other axis, so that a light arm meets a heavy line at
+    its far side and corners stay square; an arm alone (a half line) ends at the far side
+    of the centre band of its own weight."""
+    g = cell.blank()
+    W, H = cell.width, cell.height
+    weights = {'L': cell.weight, 'H': heavy_weight(cell)}
+    n, e, s, w = arms
+    across = [band(H, weights[a]) for a in (e, w) if a]    # rows of the horizontal arms
+    down = [band(W, weights[a]) for a in (n, s) if a]      # columns of the vertical arms
+    for arm, side in ((n, 'N'), (s, 'S')):
+        if not arm:
+            continue
+        cols = band(W, weights[arm])
+        rows = across or [band(H, weights[arm])]
+        if side == 'N':
+            fill(g, cols, (0, max(r[1] for r in rows)))
+        else:
+            fill(g, cols, (min(r[0] for r in rows), H - 1))
+    for arm, side in ((e, 'E'), (w, 'W')):
+        if not arm:
+            continue
+        rows = band(H, weights[arm])
+        cols = down or [band(W, weights[arm])]
+        if side == 'W':
+            fill(g, (0, max(c[1] for c in cols)), rows)
+        else:
+            fill(g, (min(c[0] for c in cols), W - 1), rows)
+    return g
+
+
+def dashed(cell, arm, count, vertical):
+    """A straight light or heavy line broken into `count` dashes a cell; the cell's edges
+    stay ink (each gap lies inside a dash's period), so dashes meet the solid lines
+    beside them and the dashes of the next cell."""
+    if vertical:
+        return transpose(dashed(cell.transposed(), arm, count, False))
+    g = box_w(cell, (0, arm, 0, arm))
+    W = cell.width
+    gap = max(1, round(W / count / 3))
+    for i in range(count):
+        centre = (i + 0.5) * W / count
+        first = int(centre - gap / 2 + 0.5)
+        for x in range(first, first + gap):
+            if 0 < x < W - 1:
+                for row in g:
+                    row[x] = 0
     return g
 
 
@@ -724,8 +808,9 @@ class Behaviour:
 
     def __init__(self, states, draw, far=None):
         self.states = dict(zip(DIRS, states))
-        self.far = any(self.states[d] == 2 for d in 'EW') if far is None else far
+        self.far = any(self.states[d] in (2, HEAVY) for d in 'EW') if far is None else far
         self.draw = draw
+        self.constant = None        # the one picture of a character drawn alike everywhere
 
     def picture(self, view):
         return self.draw(view)
@@ -733,7 +818,20 @@ class Behaviour:
 
 def fixed(g, states=(0, 0, 0, 0)):
     frozen = freeze(g)
-    return Behaviour(states, lambda view: frozen)
+    b = Behaviour(states, lambda view: frozen)
+    b.constant = frozen
+    return b
+
+
+def light(view):
+    """The values from the sides with a heavy line read as a light one."""
+    return {d: (1 if v == 3 else v) if d in 'NS' else (v - 2 if v >= HEAVY else v)
+            for d, v in view.items()}
+
+
+def heavy(view, side):
+    """Whether a heavy line reaches this side."""
+    return view[side] == 3 if side in 'NS' else view[side] >= HEAVY
 
 
 def line(value):
@@ -789,7 +887,7 @@ def disc(cell, radius, hollow):
 
 
 def dynamic(code, kind, states, cell, font, style):
-    char = chr(code)
+    char = chr(code - POINT if code >= POINT else code)
     margin = max(1, round(cell.width * 2 / 16))
     W, H = cell.width, cell.height
 
@@ -806,11 +904,30 @@ def dynamic(code, kind, states, cell, font, style):
     def stubs(g, sides):
         return union(cell, g, box(cell, *(1 if d in sides else 0 for d in DIRS)))
 
-    def hline(view):
-        return stubs(box(cell, 0, 1, 0, 1), {d for d in 'NS' if view[d] == 1})
+    def weighted_stubs(base, sides, raw):
+        # Branches as heavy as the line they meet, on a line of either weight.
+        if not sides:
+            return box_w(cell, base)
+        return box_w(cell, tuple(base[i] or ('H' if heavy(raw, d) else 'L') if d in sides else base[i]
+                                 for i, d in enumerate(DIRS)))
 
-    def vline(view):
-        return stubs(box(cell, 1, 0, 1, 0), {d for d in 'EW' if through(view, d)})
+    def hline(view, raw):
+        sides = {d for d in 'NS' if view[d] == 1}
+        if not any(heavy(raw, d) for d in sides):
+            return stubs(box(cell, 0, 1, 0, 1), sides)
+        return weighted_stubs((0, 'L', 0, 'L'), sides, raw)
+
+    def vline(view, raw):
+        sides = {d for d in 'EW' if through(view, d)}
+        if not any(heavy(raw, d) for d in sides):
+            return stubs(box(cell, 1, 0, 1, 0), sides)
+        return weighted_stubs(('L', 0, 'L', 0), sides, raw)
+
+    def heavy_hline(view, raw):
+        return weighted_stubs((0, 'H', 0, 'H'), {d for d in 'NS' if view[d] == 1}, raw)
+
+    def heavy_vline(view, raw):
+        return weighted_stubs(('H', 0, 'H', 0), {d for d in 'EW' if through(view, d)}, raw)
 
     def plus(view):
         arms = {d for d in 'EW' if through(view, d)} | {d for d in 'NS' if view[d] == 1}
@@ -918,6 +1035,8 @@ def dynamic(code, kind, states, cell, font, style):
         'hyphen': lambda: hyphen,
         'hline': lambda: hline,
         'vline': lambda: vline,
+        'hheavy': lambda: heavy_hline,
+        'vheavy': lambda: heavy_vline,
         'plus': lambda: plus,
         'slash': lambda: slash(('NW', 'NW'), ('SE', 'SE'), corner),
         'backslash': lambda: slash(('NE', 'NE'), ('SW', 'SW'), mirror(corner)),
@@ -934,10 +1053,12 @@ def dynamic(code, kind, states, cell, font, style):
     draw = makers[kind]()
     cache = {}
 
+    weighted = kind in ('hline', 'vline', 'hheavy', 'vheavy')
+
     def cached(view):
         key = tuple(view[d] for d in DIRS)
         if key not in cache:
-            cache[key] = freeze(draw(view))
+            cache[key] = freeze(draw(light(view), view) if weighted else draw(light(view)))
         return cache[key]
     if kind in ('slash', 'backslash') and style == 'square':
         states = SQUARE_SLASH_STATES
@@ -947,9 +1068,10 @@ def dynamic(code, kind, states, cell, font, style):
     return Behaviour(states, cached, far=far)
 
 
-def character_table(cell, font, style):
-    """{code page 437 code: Behaviour} for every character the file draws."""
-    table = {}
+def character_table(cell, font, style, points=None):
+    """{code page 437 code, or POINT + code point: Behaviour} for every character the
+    file draws."""
+    table = unicode_characters(cell, font, points or {}, style)
     for code, rows in font.items():
         if code not in NEVER_DRAWN:
             table[code] = fixed(rows)
@@ -973,6 +1095,272 @@ def character_table(cell, font, style):
         table[code] = fixed(g, SYMBOL_STATES[code])
     for code, (kind, states) in DYNAMIC.items():
         table[code] = dynamic(code, kind, states, cell, font, style)
+    # Characters of code page 437 that a UTF-8 text cannot reach by their codes: ◙ and ♪
+    # are 10 and 13, line ends there, and → stands for ► in the reader's table. Their
+    # code points get the glyphs of their codes.
+    for code in (0x0A, 0x0D, 0x1A):
+        if code in table:
+            table[POINT + ord(unicode_of(code))] = table[code]
+        elif code in font:
+            table[POINT + ord(unicode_of(code))] = fixed(font[code])
+    return table
+
+
+# ---- characters beyond code page 437 ------------------------------------------------------
+# Their keys in the character table are POINT + the code point (written "#U+XXXX"),
+# after the 256 codes of code page 437, whose numbers k they leave as they were.
+POINT = 1 << 24
+CP437_CHARS = {unicode_of(code) for code in range(1, 256)}
+# Lines and corners of the Box Drawing block that code page 437 lacks, from their names:
+# arms north, east, south, west (0, 'L' light, 'H' heavy), dashes, or a rounded corner or
+# a diagonal. (Double lines, and their mixes with single ones, are all in code page 437.)
+DIRECTION_WORDS = {'UP': 'N', 'DOWN': 'S', 'LEFT': 'W', 'RIGHT': 'E', 'HORIZONTAL': 'EW',
+                   'VERTICAL': 'NS'}
+DASH_WORDS = (('DOUBLE DASH ', 2), ('TRIPLE DASH ', 3), ('QUADRUPLE DASH ', 4))
+ARCS = {0x256D: ('E', 'S'), 0x256E: ('W', 'S'), 0x256F: ('W', 'N'), 0x2570: ('E', 'N')}
+HEAVY_LINES = {0x2501: ('hheavy', (1, HEAVY, 1, HEAVY)), 0x2503: ('vheavy', (HEAVY, 1, HEAVY, 1))}
+
+
+def box_drawing(cp):
+    """(arms, dashes) of a light or heavy character of U+2500..U+257F, read from its name
+    ("BOX DRAWINGS DOWN LIGHT AND RIGHT HEAVY": south light, east heavy): each clause
+    between the ANDs gives its directions its weight, or the weight of the clause before."""
+    name = unicodedata.name(chr(cp))[len('BOX DRAWINGS '):]
+    dashes = 0
+    for words, count in DASH_WORDS:
+        if words in name:
+            dashes, name = count, name.replace(words, '')
+    arms, weight = {}, None
+    for clause in name.split(' AND '):
+        words = clause.split()
+        weight = next((w[0] for w in words if w in ('LIGHT', 'HEAVY')), weight)
+        for word in words:
+            for d in DIRECTION_WORDS.get(word, ''):
+                arms[d] = weight
+    return tuple(arms.get(d, 0) for d in DIRS), dashes
+
+
+def arm_states(arms):
+    return tuple({0: 0, 'L': 2, 'H': HEAVY}[a] for a in arms)
+
+
+def block_element(cp, W, H):
+    """U+2580..U+259F by geometry: eighths from the bottom or the left, the upper and
+    right eighths, the quadrants; None for the shades (the font's, as code page 437's)."""
+    g = [[0] * W for _ in range(H)]
+    if 0x2581 <= cp <= 0x2588:                     # lower one to eight eighths
+        return fill(g, (0, W - 1), (H - round((cp - 0x2580) * H / 8), H - 1))
+    if 0x2589 <= cp <= 0x258F:                     # left seven to one eighths
+        return fill(g, (0, round((0x2590 - cp) * W / 8) - 1), (0, H - 1))
+    if cp == 0x2594:
+        return fill(g, (0, W - 1), (0, round(H / 8) - 1))
+    if cp == 0x2595:
+        return fill(g, (W - round(W / 8), W - 1), (0, H - 1))
+    quadrants = {0x2596: 'c', 0x2597: 'd', 0x2598: 'a', 0x2599: 'acd', 0x259A: 'ad',
+                 0x259B: 'abc', 0x259C: 'abd', 0x259D: 'b', 0x259E: 'bc', 0x259F: 'bcd'}
+    if cp == 0x2580:
+        return fill(g, (0, W - 1), (0, H // 2 - 1))
+    if cp == 0x2590:
+        return fill(g, (W // 2, W - 1), (0, H - 1))
+    if cp in quadrants:                            # a b over c d
+        for q in quadrants[cp]:
+            cols = (0, W // 2 - 1) if q in 'ac' else (W // 2, W - 1)
+            rows = (0, H // 2 - 1) if q in 'ab' else (H // 2, H - 1)
+            fill(g, cols, rows)
+        return g
+    return None
+
+
+def braille(cp, W, H):
+    """A braille pattern: dots 1 2 3 7 down the left column, 4 5 6 8 down the right, each
+    a square at the middle of its eighth of the cell, apart from every other dot and from
+    the dots of the cells around."""
+    bits = cp - 0x2800
+    g = [[0] * W for _ in range(H)]
+    size = max(1, min(W // 2, H // 4) // 2)
+    places = ((0, 0), (0, 1), (0, 2), (1, 0), (1, 1), (1, 2), (0, 3), (1, 3))
+    for bit, (column, row) in enumerate(places):
+        if bits >> bit & 1:
+            x = column * W // 2 + (W // 2 - size) // 2
+            y = row * H // 4 + (H // 4 - size) // 2
+            fill(g, (x, x + size - 1), (y, y + size - 1))
+    return g
+
+
+def shape(cell, radius_x, radius_y, kind, hollow):
+    """A figure at the cell's centre: 'disc' (an ellipse), 'diamond' or 'square', of the
+    given half widths, filled or a ring of the line's weight."""
+    W, H, k = cell.width, cell.height, cell.weight
+
+    def inside(x, y, rx, ry):
+        dx, dy = abs(x + 0.5 - W / 2) / rx, abs(y + 0.5 - H / 2) / ry
+        return {'disc': math.hypot(dx, dy), 'diamond': dx + dy, 'square': max(dx, dy)}[kind] <= 1
+    g = cell.blank()
+    for y in range(H):
+        for x in range(W):
+            g[y][x] = int(inside(x, y, radius_x, radius_y) and not (
+                hollow and radius_x > k and radius_y > k
+                and inside(x, y, radius_x - k, radius_y - k)))
+    return g
+
+
+def outline(cell, g):
+    """A filled figure's edge, the line's weight deep."""
+    out = [row[:] for row in g]
+    for _ in range(cell.weight):
+        out = [[int(out[y][x] and all(0 <= y + dy < cell.height and 0 <= x + dx < cell.width
+                                      and out[y + dy][x + dx]
+                                      for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))))
+                for x in range(cell.width)] for y in range(cell.height)]
+    return [[a and not b for a, b in zip(ra, rb)] for ra, rb in zip(g, out)]
+
+
+def small_digit(cell, digit, box_rows, high):
+    """A superscript or subscript digit: the font's digit shrunk to three fifths (a dot
+    is ink where any dot it covers was), at the top of the letters or at their foot."""
+    W, H = cell.width, cell.height
+    inked = [(x, y) for y, row in enumerate(digit) for x, dot in enumerate(row) if dot]
+    g = cell.blank()
+    if not inked:
+        return g
+    x0, x1 = min(x for x, _ in inked), max(x for x, _ in inked)
+    y0, y1 = min(y for _, y in inked), max(y for _, y in inked)
+    w = max(2, round((x1 - x0 + 1) * 3 / 5))
+    h = max(3, round((y1 - y0 + 1) * 3 / 5))
+    left = (W - w) // 2
+    top = box_rows[0] if high else min(H - 1, box_rows[1]) - h + 1
+    for y in range(h):
+        for x in range(w):
+            sy = range(y0 + y * (y1 - y0 + 1) // h, y0 + ((y + 1) * (y1 - y0 + 1) - 1) // h + 1)
+            sx = range(x0 + x * (x1 - x0 + 1) // w, x0 + ((x + 1) * (x1 - x0 + 1) - 1) // w + 1)
+            inked = sum(digit[b][a] for b in sy for a in sx)
+            if 3 * inked >= len(sy) * len(sx) and 0 <= top + y < H:
+                g[top + y][left + x] = 1
+    return g
+
+
+SUPERSCRIPTS = '⁰¹²³⁴⁵⁶⁷⁸⁹'
+SUBSCRIPTS = '₀₁₂₃₄₅₆₇₈₉'
+# The letters taken from the font where it has them: Latin-1 and Latin Extended-A and -B,
+# Greek and Cyrillic.
+LETTER_BLOCKS = ((0x00A0, 0x024F), (0x0370, 0x03FF), (0x0400, 0x04FF))
+
+
+def unicode_characters(cell, font, points, style):
+    """{POINT + code point: Behaviour} for the characters beyond code page 437 that the
+    file draws: the Box Drawing block, Block Elements, Braille, the shapes and arrows of
+    diagrams, and the font's letters."""
+    table = {}
+    W, H = cell.width, cell.height
+    box_rows = letter_box(W, H, font)
+    for cp, rows in points.items():
+        if chr(cp) not in CP437_CHARS and any(map(any, rows)):
+            table[POINT + cp] = fixed(rows)
+    for cp in range(0x2500, 0x2580):
+        if chr(cp) in CP437_CHARS:
+            continue
+        if cp in HEAVY_LINES:
+            kind, states = HEAVY_LINES[cp]
+            table[POINT + cp] = dynamic(POINT + cp, kind, states, cell, font, style)
+        elif cp in ARCS:
+            horizontal, vertical = ARCS[cp]
+            table[POINT + cp] = fixed(arc(cell, horizontal, vertical),
+                                      tuple(2 if d in (horizontal, vertical) else 0 for d in DIRS))
+        elif cp in (0x2571, 0x2572, 0x2573):
+            slash = corner_slash(cell)
+            g = {0x2571: slash, 0x2572: mirror(slash)}.get(cp) or union(cell, slash, mirror(slash))
+            table[POINT + cp] = fixed(g)
+        else:
+            arms, dashes = box_drawing(cp)
+            if dashes:
+                arm = next(a for a in arms if a)
+                g = dashed(cell, arm, dashes, vertical=bool(arms[0]))
+            else:
+                g = box_w(cell, arms)
+            table[POINT + cp] = fixed(g, arm_states(arms))
+    for cp in range(0x2580, 0x25A0):
+        g = block_element(cp, W, H)
+        if g is not None and chr(cp) not in CP437_CHARS:
+            table[POINT + cp] = fixed(g)
+    for cp in range(0x2800, 0x2900):
+        table[POINT + cp] = fixed(braille(cp, W, H))
+    r = min(W, H) / 2
+    tri = triangle_east(cell)
+    big = [[int(x < W and abs(y + 0.5 - H / 2) <= (W - x) * H * 0.4 / W) for x in range(W)]
+           for y in range(H)]
+    up = flip(transpose(triangle_east(cell.transposed())))
+
+    def double_shaft(g):
+        return union(cell, g, fill(fill(cell.blank(), (0, W - 1), (cell.hdouble[0], cell.hdouble[0] + cell.weight - 1)),
+                                   (0, W - 1), (cell.hdouble[1] - cell.weight + 1, cell.hdouble[1])))
+
+    def open_head(g):
+        # A chevron at the east end, its arms straight strokes of the line's weight from
+        # above and below the rails to the tip at the east edge, over the double shaft.
+        length = max(3, round(W / 2))
+        spread = max(round(H / 4), (cell.hdouble[1] - cell.hdouble[0] + 1) // 2 + cell.weight + 1)
+        cy = (cell.hband[0] + cell.hband[1] + 1) / 2
+        upper = slanted(cell, (W - length + 0.5, cy - spread), (W - 0.5, cy),
+                        (max(0, math.floor(cy - spread)), cell.hband[1]))
+        lower = flip(upper) if H % 2 == 0 else upper
+        return union(cell, g, upper, lower)
+    shaft = open_head(double_shaft(cell.blank()))
+    left = mirror(shaft)
+    both = [[a or b for a, b in zip(ra, rb)] for ra, rb in zip(
+        [row[:W // 2] + [0] * (W - W // 2) for row in left],
+        [[0] * (W // 2) + row[W // 2:] for row in shaft])]
+    dots = cell.blank()
+    base_rows = [y for y, row in enumerate(font.get(ord('.'), [])) if any(row)] or [H - 3]
+    for x in (W // 6, W // 2, W - 1 - W // 6):
+        fill(dots, (x - (cell.weight - 1) // 2, x + cell.weight // 2), (base_rows[0], base_rows[0] + cell.weight - 1))
+    rails = cell.blank()
+    cx = (cell.vband[0] + cell.vband[1] + 1) / 2
+    for x in (math.floor(cx - 1 - cell.weight), math.ceil(cx + 1)):
+        fill(rails, (x, x + cell.weight - 1), box_rows)
+    cross = cell.blank()
+    side = max(3, round(min(W, H) * 5 / 8))
+    x0, y0 = (W - side) // 2, (H - side) // 2
+    for i in range(side):
+        fill(cross, (x0 + i, x0 + i), (y0 + i, y0 + i))
+        fill(cross, (x0 + side - 1 - i, x0 + side - 1 - i), (y0 + i, y0 + i))
+    figures = {
+        '●': (shape(cell, r * 0.85, r * 0.85, 'disc', False), (0, 0, 0, 0)),
+        '◉': (union(cell, shape(cell, r * 0.85, r * 0.85, 'disc', True),
+                    shape(cell, r * 0.35, r * 0.35, 'disc', False)), (0, 0, 0, 0)),
+        '◎': (union(cell, shape(cell, r * 0.9, r * 0.9, 'disc', True),
+                    shape(cell, r * 0.45, r * 0.45, 'disc', True)), (0, 0, 0, 0)),
+        '◆': (shape(cell, r * 0.85, r * 0.85, 'diamond', False), (0, 0, 0, 0)),
+        '◇': (shape(cell, r * 0.85, r * 0.85, 'diamond', True), (0, 0, 0, 0)),
+        '□': (shape(cell, r * 0.7, r * 0.7, 'square', True), (0, 0, 0, 0)),
+        '▪': (shape(cell, r * 0.45, r * 0.45, 'square', False), (0, 0, 0, 0)),
+        '▫': (shape(cell, r * 0.5, r * 0.5, 'square', True), (0, 0, 0, 0)),
+        '▶': (big, (0, 0, 0, 2)),
+        '◀': (mirror(big), (0, 2, 0, 0)),
+        '▷': (outline(cell, big), (0, 0, 0, 2)),
+        '◁': (mirror(outline(cell, big)), (0, 2, 0, 0)),
+        '△': (outline(cell, up), (0, 0, 2, 0)),
+        '▽': (flip(outline(cell, up)), (2, 0, 0, 0)),
+        '⇒': (shaft, (0, 0, 0, 2)),
+        '⇐': (left, (0, 2, 0, 0)),
+        '⇔': (both, (0, 2, 0, 2)),
+        '×': (cross, (0, 0, 0, 0)),
+        '⋅': (shape(cell, cell.weight, cell.weight, 'square', False), (0, 0, 0, 0)),
+        '…': (dots, (0, 0, 0, 0)),
+        '‾': (fill(cell.blank(), (0, W - 1), (box_rows[0], box_rows[0] + cell.weight - 1)), (0, 0, 0, 0)),
+        '‖': (rails, (0, 0, 0, 0)),
+    }
+    del tri
+    for i, char in enumerate(SUPERSCRIPTS):
+        digit = font.get(ord('0') + i)
+        if digit and char not in CP437_CHARS:
+            figures[char] = (small_digit(cell, digit, box_rows, True), (0, 0, 0, 0))
+    for i, char in enumerate(SUBSCRIPTS):
+        digit = font.get(ord('0') + i)
+        if digit:
+            figures[char] = (small_digit(cell, digit, box_rows, False), (0, 0, 0, 0))
+    for char, (g, states) in figures.items():
+        if not (char in SUPERSCRIPTS and POINT + ord(char) in table):   # the font's ¹ ³
+            table[POINT + ord(char)] = fixed(g, states)
     return table
 
 
@@ -980,7 +1368,7 @@ def views():
     """Every set of values arriving from the sides, in the order of the codes they
     give: (value, {side: value})."""
     for value in range(CODES_PER_CHAR):
-        yield value, {'N': value % 3, 'S': value // 3 % 3,
+        yield value, {'N': value % VERTICAL_VALUES, 'S': value // WEIGHT['S'] % VERTICAL_VALUES,
                       'E': value // WEIGHT['E'] % SIDE_VALUES,
                       'W': value // WEIGHT['W'] % SIDE_VALUES}
 
@@ -1028,14 +1416,17 @@ HEADER = """\
 ; edge (left and right) or is a slash's or a rounded corner's end (above and below).
 ; A line character also adds 1 into the cells two to its left and right, so that a
 ; cell sees 3 from a stroke beside it that a line goes on beyond (in "|--" and "+-+"
-; the bar and the plus join the dash, in "|-2048" they do not). A cell's sum is
-;     144 k + N + 3 S + 9 E + 36 W
-; with k the character's number below, N and S from 0 to 2 and E and W from 0 to 3.
+; the bar and the plus join the dash, in "|-2048" they do not). A heavy line (the
+; heavy box characters) sends 4 left and right (5 with a stroke beyond) and 3 up and
+; down, so that a line beside it grows a heavy branch. A cell's sum is
+;     576 k + N + 4 S + 16 E + 96 W
+; with k the character's number below, N and S from 0 to 3 and E and W from 0 to 5.
 ; Worked value: in "+--" above "|", the '+' (k {plus_k}) gets E = 2 + 1 from the
-; dashes and S = 1 from '|': 144 * {plus_k} + 27 + 3 = {plus_sum}, which draws a square
-; corner with arms east and south. The code map has an entry for every 16-bit sum.
+; dashes and S = 1 from '|': 576 * {plus_k} + 48 + 4 = {plus_sum}, which draws a square
+; corner with arms east and south. Codes reach 16777215 in 32-bit sums.
 ; Each code list below maps the sums of one picture; codes that no list maps draw
-; set 0, the empty cell.
+; set 0, the empty cell. #U+ records give the characters beyond code page 437 their
+; own glyphs in UTF-8 texts.
 """
 
 CORNER_WORDS = {
@@ -1045,6 +1436,8 @@ CORNER_WORDS = {
 
 
 def describe(code):
+    if code >= POINT:
+        return 'U+%04X' % (code - POINT)
     if 33 <= code < 127:
         return "'%s'" % chr(code)
     return '0x%02X' % code
@@ -1052,7 +1445,9 @@ def describe(code):
 
 def glyph_record(code, k, behaviour):
     own = CODES_PER_CHAR * k
-    if 33 <= code < 127:
+    if code >= POINT:
+        head = '#U+%04X' % (code - POINT)
+    elif 33 <= code < 127:
         head = '"%s"' % chr(code)
     else:
         head = '#%d' % code
@@ -1090,14 +1485,14 @@ def code_list(codes):
     return entries
 
 
-def build(cell, font, style):
-    table = character_table(cell, font, style)
+def build(cell, font, style, points=None):
+    table = character_table(cell, font, style, points)
     # Characters that behave alike share a number; numbering follows the codes.
     numbers, behaviour_pictures, char_numbers = {}, {}, {}
     for code in sorted(table):
         b = table[code]
-        drawn = pictures(b)
-        signature = (tuple(b.states.values()), b.far, drawn)
+        drawn = b.constant if b.constant is not None else pictures(b)
+        signature = (tuple(b.states.values()), b.far, b.constant is not None, drawn)
         if signature not in numbers:
             numbers[signature] = len(numbers) + 1
             behaviour_pictures[numbers[signature]] = drawn
@@ -1105,13 +1500,18 @@ def build(cell, font, style):
     assert len(numbers) * CODES_PER_CHAR + CODES_PER_CHAR - 1 <= LAST_CODE, len(numbers)
     sets = {freeze(cell.blank()): []}
     for k in sorted(behaviour_pictures):
-        for value, picture in enumerate(behaviour_pictures[k]):
+        drawn = behaviour_pictures[k]
+        if isinstance(drawn[0][0], int):            # one picture for every code of k
+            sets.setdefault(drawn, []).extend(range(CODES_PER_CHAR * k, CODES_PER_CHAR * (k + 1)))
+            continue
+        for value, picture in enumerate(drawn):
             sets.setdefault(picture, []).append(CODES_PER_CHAR * k + value)
     return table, char_numbers, sets
 
 
-def render_file(cell, font, style, name, font_name, scale, drawn, options, apart=False):
-    table, char_numbers, sets = build(cell, font, style)
+def render_file(cell, font, style, name, font_name, scale, drawn, options, apart=False,
+                points=None):
+    table, char_numbers, sets = build(cell, font, style, points)
     plus_k = char_numbers[ord('+')]
     note = next((lines for start, lines in FONT_NOTES if font_name.startswith(start)), ())
     out = [HEADER.format(
@@ -1263,14 +1663,18 @@ def main(argv):
         if same_file(font_path, out_path):
             raise FontError('%s is the font itself: the definition file needs another name'
                             % out_path)
-        width, height, font = load_psf(font_path, scale)
+        points = {}
+        width, height, font = load_psf(font_path, scale, points)
         stem = os.path.basename(font_path).split('.')[0]
         for code in WRONG_GLYPHS.get(stem, ()):
             font.pop(code, None)
+        if stem in WRONG_GLYPHS:                   # and the rest of its Greek letters
+            points = {cp: rows for cp, rows in points.items() if not 0x0370 <= cp <= 0x03FF}
         font, drawn = complete_font(width, height, font)
         apart = scale > 1 and fills_every_row(font, height)
         font = {code: scaled(rows, scale, apart and code not in TILES)
                 for code, rows in font.items()}
+        points = {cp: scaled(rows, scale, apart) for cp, rows in points.items()}
         cell = Cell(width * scale, height * scale, font)
         missing = [c for c in range(1, 256) if c not in NEVER_DRAWN and c not in font
                    and c not in BOX_ARMS and c not in SYMBOL_STATES and c not in DYNAMIC]
@@ -1278,7 +1682,7 @@ def main(argv):
                            + (['--scale %d' % scale] if scale > 1 else [])
                            + [os.path.basename(font_path), os.path.basename(out_path)])
         data = render_file(cell, font, style, os.path.basename(out_path),
-                           os.path.basename(font_path), scale, drawn, options, apart)
+                           os.path.basename(font_path), scale, drawn, options, apart, points)
     except FontError as e:
         print('txt2pcx-mkdef: %s' % e, file=sys.stderr)
         return 2

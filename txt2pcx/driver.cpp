@@ -5,6 +5,8 @@
 #include <new>
 
 #include "render/band_ring.h"
+#include "command_options.h"
+#include "io/text_hash.h"
 #include "render/canvas_geometry.h"
 #include "font/cell_font.h"
 #include "font/fallback_font.h"
@@ -46,6 +48,7 @@ struct Txt2pcxState {
     std::string textFileName;
     std::string pictureFileName;
     bool invert = false;
+    CommandOptions options;
     CellFont font;
     CanvasGeometry geometry;
     TextReader text;
@@ -300,12 +303,27 @@ const CellFont& definitionFont(Txt2pcxState& txt2pcx, Txt2pcxHost* host) {
     return kept->second;
 }
 
-int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const char* argv0, Txt2pcxHost* host) {
+// A line that refuses the command line's long options, if there is one: a diagnostic,
+// and false.
+bool refuseLine(const std::string& line) {
+    if (line.empty()) return true;
+    diagnose(nullptr, line);
+    flushOutput();
+    return false;
+}
+
+// The long options, taken out of parameters wherever they stand (command_options.h).
+bool takeOptions(Txt2pcxState& txt2pcx, std::vector<std::string>& parameters) {
+    return refuseLine(takeLongOptions(parameters, txt2pcx.options));
+}
+
+int run(Txt2pcxState& txt2pcx, std::vector<std::string> parameters, const char* argv0, Txt2pcxHost* host) {
     txt2pcx.startDir = platform::noteStartDirectory();
     ProgramNames names = deriveProgramNames(platform::ownPath(argv0), platform::directorySeparators);
     txt2pcx.programName = std::move(names.programName);
     txt2pcx.programDir = std::move(names.programDir);
     txt2pcx.defFileName = std::move(names.defFileName);
+    if (!takeOptions(txt2pcx, parameters)) return optionRefused;
 
     if (parameters.size() == 1 && parameters[0] == "--version") {
         writeLine("txt2pcx " TXT2PCX_VERSION);
@@ -331,6 +349,7 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
         platform::consoleUseStandardError();
     if (!pictureNameWritable(txt2pcx, parameters[1])) return pictureNameRefused;
     if (parameters.size() > 2) txt2pcx.defInStartDir = platform::fullPath(withDefaultExtension(parameters[2], ".def"));
+    if (!refuseLine(checkOptionsFor(txt2pcx.options, txt2pcx.picture.format))) return optionRefused;
 
     currentFileName = &txt2pcx.programDir;
     changeDirectoryOrFail(txt2pcx.programDir);
@@ -375,6 +394,7 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
     const FallbackLetters* const letters = readLetters(txt2pcx, font, text);
     warnAboutTheText(text, txt2pcx.textFileName);
     txt2pcx.image = describeImage(txt2pcx.geometry, font);
+    txt2pcx.image.look = pictureLook(txt2pcx.options, txt2pcx.image.inkDot, txt2pcx.invert);
     checkPictureSize(txt2pcx.picture.format, txt2pcx.image);
 
     // The drawing pass: band ring, join table, picture file, second pass.
@@ -383,6 +403,10 @@ int run(Txt2pcxState& txt2pcx, const std::vector<std::string>& parameters, const
     text.rewind();
     checkIoResult();
     checkTextUnchanged(text);
+    if (txt2pcx.picture.format == PictureFormat::svg) {
+        txt2pcx.image.look.documentKey = svgDocumentKey(hashTextBytes(text), font, txt2pcx.image.look);
+        checkIoResult();
+    }
 
     // The picture replaces the file of its name: when that is one of the inputs, the
     // text or the definition file would be lost, so the run ends first.

@@ -9,4 +9,5 @@ enum StopStatus : int {
     parameterErrorStatus = 65,  // "Parameter error."
     tooManyParameters = 66,     // "Too many parameters."
     pictureNameRefused = 67,    // a picture form not written, or a folder
+    optionRefused = 68,         // a long option unknown, without its value, or not for this picture
 };

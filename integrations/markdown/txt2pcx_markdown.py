@@ -17,7 +17,10 @@ PATH, or $TXT2PCX).
 The options are the pandoc filter's: def= (a shipped definition file's name, or a path
 with a '/', relative to the working directory, to a regular file of at most 4 MB inside
 the pages' source folder), invert=true, format=png|svg, alt= (the text alternative;
-default: the diagram's words). The picture is an <img> with a data URI, or, when
+default: the diagram's words; when given, the picture's title too), paper=, ink=,
+scheme= (the program's --paper=, --ink=, --scheme=; for every fence $TXT2PCX_PAPER,
+$TXT2PCX_INK, $TXT2PCX_SCHEME; an <img> does not take the page's text colour, so for a
+site's dark mode use scheme="auto"). The picture is an <img> with a data URI, or, when
 it is larger than INLINE_BYTES and the page is MkDocs', a file beside the page; the
 pictures are kept in the folder $TXT2PCX_CACHE (default: txt2pcx-cache in the working
 directory), named by a hash of what makes them, so an unchanged diagram is not drawn
@@ -42,7 +45,7 @@ except ImportError:  # in the source tree it lies in integrations/python/
 # Under MkDocs this logger's warnings are the build's own (and fail a --strict build).
 logger = logging.getLogger("mkdocs.plugins.txt2pcx")
 
-OPTIONS = ("def", "invert", "format", "alt")
+OPTIONS = ("def", "invert", "format", "alt", "paper", "ink", "scheme")
 MEDIA_TYPES = {"png": "image/png", "svg": "image/svg+xml"}
 # A larger picture is a file beside the page rather than a data URI in it.
 INLINE_BYTES = 64 * 1024
@@ -106,13 +109,20 @@ def picture_source(picture, format, md):
     return name
 
 
+def look_of(options):
+    """The fence's colours and scheme, else $TXT2PCX_PAPER, $TXT2PCX_INK and
+    $TXT2PCX_SCHEME; its alt= as the title."""
+    settings = {name: os.environ.get("TXT2PCX_" + name.upper()) for name in ("paper", "ink", "scheme")}
+    return txt2pcx_diagram.merged_look(options, settings, options.get("alt"))
+
+
 def fence_format(source, language, class_name, options, md, **kwargs):
     try:
         format = txt2pcx_diagram.parse_format(options.get("format"), html=True)
         picture = txt2pcx_diagram.draw(source, os.environ.get("TXT2PCX_CACHE") or "txt2pcx-cache",
                                        options.get("def"),
                                        txt2pcx_diagram.parse_invert(options.get("invert")), format,
-                                       tree=source_folder(md))
+                                       tree=source_folder(md), look=look_of(options))
         address = picture_source(picture, format, md)
     except Exception as refusal:  # every failure is a warning, and the build goes on
         if not isinstance(refusal, txt2pcx_diagram.Refused):

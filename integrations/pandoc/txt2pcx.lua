@@ -6,7 +6,11 @@
 -- def= a shipped definition file's name (beside the program), or a path with a '/'
 -- (relative to the working directory) to a regular file of at most 4 MB inside it;
 -- invert=true draws white on black; format=png|svg; alt= the text alternative (default:
--- the diagram's words). The pictures go to txt2pcx-images/ (PICTURE_DIR below, or
+-- the diagram's words; when given, the picture's title too); paper=, ink=, scheme= the
+-- program's --paper=, --ink=, --scheme= (the metadata fields txt2pcx-paper, txt2pcx-ink,
+-- txt2pcx-scheme give them to every block). For a page that follows the reader's dark
+-- mode: scheme="auto" (SVG; a PNG keeps the plain colours), or ink="currentColor" for an
+-- SVG placed inline. The pictures go to txt2pcx-images/ (PICTURE_DIR below, or
 -- the metadata field txt2pcx-dir, as in `pandoc -M txt2pcx-dir=pictures`: a relative
 -- folder inside the working directory), each named by a hash of what makes it, so an
 -- unchanged diagram is not drawn again. A diagram the program refuses, one larger than
@@ -281,6 +285,29 @@ local function unique_suffix()
   return run_token .. "-" .. drawings
 end
 
+-- The look's settings for every block (metadata txt2pcx-paper, txt2pcx-ink,
+-- txt2pcx-scheme), read by the Meta filter.
+local look_settings = {}
+
+-- The program's long options for a block's look, as the Python integrations make them
+-- (merged_look): its colours and scheme, else the settings; its alt= as the title,
+-- control characters made blanks.
+local function look_of(attributes)
+  local options = {}
+  local scheme = attributes.scheme or look_settings.scheme
+  for _, name in ipairs({"paper", "ink", "scheme"}) do
+    -- The settings' colours stay out where the scheme is auto, which chooses its own.
+    local value = attributes[name]
+    if (value == nil or value == "") and (name == "scheme" or scheme ~= "auto") then value = look_settings[name] end
+    if value and value ~= "" then table.insert(options, "--" .. name .. "=" .. value) end
+  end
+  if attributes.alt and attributes.alt ~= "" then
+    local title = attributes.alt:gsub("[%z\1-\31\127]", " "):gsub("\194[\128-\159]", " ")
+    table.insert(options, "--title=" .. title)
+  end
+  return options
+end
+
 -- What a block asks for: its text, definition file, option, format and picture; or
 -- nil and the reason it cannot be drawn.
 local function plan_of(block)
@@ -305,11 +332,15 @@ local function plan_of(block)
   local def_hash = def_path and definition_hash(def_path)
   if not def_hash then return nil, DEFINITION_REFUSED end
   local plan = {prog = prog, text = text, def_path = def_path, invert = invert == "true",
-                format = format}
+                format = format, look = look_of(attributes)}
   -- What makes the picture; the format is the name's extension. The same key as the
   -- Python integrations', so the names agree (tests/e2e/test_integration_names.py).
-  plan.name = pandoc.utils.sha1(table.concat({"txt2pcx picture 2", prog.hash, def_hash,
-                                              tostring(plan.invert), text}, "\0"))
+  local key = {"txt2pcx picture 2", prog.hash, def_hash, tostring(plan.invert), text}
+  if #plan.look > 0 then
+    table.insert(key, "look")
+    for _, option in ipairs(plan.look) do table.insert(key, option) end
+  end
+  plan.name = pandoc.utils.sha1(table.concat(key, "\0"))
   plan.picture = pandoc.path.join({folder, plan.name .. "." .. format})
   return plan
 end
@@ -317,7 +348,13 @@ end
 -- The program's parameters for a plan, drawing into part.
 local function parameters_of(plan, text_file, part)
   local parameters = {text_file, part, plan.def_path}
-  if plan.invert then parameters[4] = "/i" end
+  if plan.invert then table.insert(parameters, "/i") end
+  for _, option in ipairs(plan.look) do
+    -- A PNG has no scheme and no page colour.
+    if plan.format == "svg" or (option ~= "--scheme=auto" and option ~= "--ink=currentColor") then
+      table.insert(parameters, option)
+    end
+  end
   return parameters
 end
 
@@ -410,7 +447,8 @@ end
 local started = {}
 local function draw_all_pending()
   if pending_count < 2 then return nil end
-  local words = {[false] = {}, [true] = {}}
+  -- Lists of drawings by their number of parameters, which xargs takes as one run each.
+  local words = {}
   for _, plan in pairs(pending) do
     local text_file, part = start_drawing(plan)
     if text_file then
@@ -419,7 +457,8 @@ local function draw_all_pending()
         if word:find("\0", 1, true) then parameters = nil; break end
       end
       if parameters then
-        for _, word in ipairs(parameters) do table.insert(words[plan.invert], word) end
+        words[#parameters] = words[#parameters] or {}
+        for _, word in ipairs(parameters) do table.insert(words[#parameters], word) end
         table.insert(started, {plan = plan, text_file = text_file, part = part})
       else
         os.remove(text_file)
@@ -427,10 +466,9 @@ local function draw_all_pending()
     end
   end
   local workers = tostring(processors())
-  for invert, list in pairs(words) do
+  for count, list in pairs(words) do
     if #list > 0 then
-      local count = invert and "4" or "3"
-      pcall(pandoc.pipe, "xargs", {"-0", "-r", "-x", "-n", count, "-P", workers, "--",
+      pcall(pandoc.pipe, "xargs", {"-0", "-r", "-x", "-n", tostring(count), "-P", workers, "--",
                                    started[1].plan.prog.path}, table.concat(list, "\0") .. "\0")
     end
   end
@@ -485,6 +523,9 @@ end
 return {
   {Meta = function(meta)
     if meta["txt2pcx-dir"] ~= nil then picture_dir_asked = pandoc.utils.stringify(meta["txt2pcx-dir"]) end
+    for _, name in ipairs({"paper", "ink", "scheme"}) do
+      if meta["txt2pcx-" .. name] ~= nil then look_settings[name] = pandoc.utils.stringify(meta["txt2pcx-" .. name]) end
+    end
   end},
   {CodeBlock = note_pending, Pandoc = draw_pending},
   {CodeBlock = code_block},

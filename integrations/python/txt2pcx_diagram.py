@@ -195,11 +195,39 @@ def check_size(text, limits=(None, None)):
                       "%d lines of %d" % (len(lines), columns, max_lines, max_columns))
 
 
-def picture_name(program, definition_hash, invert, text):
+def look_options(paper=None, ink=None, scheme=None, title=None):
+    """The program's long options for the picture's look (--paper=, --ink=, --scheme=,
+    --title=), in that order, for the values given. A title's control characters
+    become blanks, which the program would refuse."""
+    options = ["--%s=%s" % (name, value) for name, value in (("paper", paper), ("ink", ink), ("scheme", scheme))
+               if value]
+    if title:
+        options.append("--title=" + "".join(" " if ord(c) < 32 or 127 <= ord(c) < 160 else c for c in title))
+    return options
+
+
+def merged_look(block, settings, title=None):
+    """The long options of a block's paper, ink and scheme (a dict), else the settings'
+    (a dict); the settings' colours stay out where the scheme is auto, which chooses
+    its own."""
+    scheme = block.get("scheme") or settings.get("scheme")
+    take = lambda name: block.get(name) or (None if scheme == "auto" else settings.get(name))  # noqa: E731
+    return look_options(take("paper"), take("ink"), scheme, title)
+
+
+def _options_for(look, format):
+    """A PNG has no scheme and no page colour: those SVG options are left out of its run."""
+    if format == "svg":
+        return list(look)
+    return [option for option in look if option not in ("--scheme=auto", "--ink=currentColor")]
+
+
+def picture_name(program, definition_hash, invert, text, look=()):
     """What makes the picture, hashed; the format is the name's extension. The same
-    key as the pandoc filter's, so the names agree (tests/e2e/test_integration_names.py)."""
+    key as the pandoc filter's, so the names agree (tests/e2e/test_integration_names.py).
+    The look's options join the key only where there are any."""
     key = "\0".join(["txt2pcx picture 2", program.hash, definition_hash,
-                     "true" if invert else "false", text])
+                     "true" if invert else "false", text] + (["look"] + list(look) if look else []))
     return hashlib.sha1(key.encode("utf-8")).hexdigest()
 
 
@@ -219,7 +247,7 @@ def _error_line(done, text_file):
     return lines[-1] + ("" if not hints else " (%s)" % "; ".join(hints))
 
 
-def _run(program, text, definition, invert, folder, stem, format):
+def _run(program, text, definition, invert, folder, stem, format, look=()):
     """Draws text into a new file of folder and returns its path. The text and the
     picture have unique names until the picture is complete; neither is left behind
     when the drawing fails."""
@@ -228,7 +256,8 @@ def _run(program, text, definition, invert, folder, stem, format):
     try:
         with os.fdopen(descriptor, "wb") as f:
             f.write(text.encode("utf-8"))
-        parameters = [program.path, text_file, part, definition] + (["/i"] if invert else [])
+        parameters = ([program.path, text_file, part, definition] + (["/i"] if invert else [])
+                      + _options_for(look, format))
         done = subprocess.run(parameters, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE)
         reason = None
@@ -250,8 +279,9 @@ def _run(program, text, definition, invert, folder, stem, format):
 
 
 def draw(text, folder, definition=None, invert=False, format="png", resolve_path=None,
-         tree=None, limits=(None, None)):
-    """The path of the picture of text in folder, drawn unless it is there already.
+         tree=None, limits=(None, None), look=()):
+    """The path of the picture of text in folder, drawn unless it is there already;
+    look is the long options of look_options.
     Raises Refused with the reason when it cannot be drawn. The text is given to the
     program in UTF-8 as written, with a line end after its last line. A definition file
     by path must lie inside tree (by default the working directory). Only files of
@@ -268,10 +298,10 @@ def draw(text, folder, definition=None, invert=False, format="png", resolve_path
     definition_hash = _definition_hash(definition)
     try:
         os.makedirs(folder, exist_ok=True)
-        name = picture_name(program, definition_hash, invert, text)
+        name = picture_name(program, definition_hash, invert, text, look)
         picture = os.path.join(folder, name + "." + format)
         if not os.path.isfile(picture):
-            os.replace(_run(program, text, definition, invert, folder, name, format), picture)
+            os.replace(_run(program, text, definition, invert, folder, name, format, look), picture)
         return picture
     except OSError as error:
         raise Refused(str(error))

@@ -14,7 +14,11 @@ picture by the txt2pcx program (on PATH, or $TXT2PCX).
 (relative to the document; a leading '/' is the source folder, as for images) to a
 regular file of at most 4 MB inside the source folder;
 :invert: draws white on black; :format: png or svg; :alt: the text alternative
-(default: the diagram's first line). The pictures are kept in the folder
+(default: the diagram's first line), which is the picture's title too when given;
+:paper:, :ink: and :scheme: the program's --paper=, --ink= and --scheme= (the settings
+``txt2pcx_paper``, ``txt2pcx_ink`` and ``txt2pcx_scheme`` give them to every diagram).
+For diagrams that follow a site's dark mode: ``:scheme: auto`` (SVG; the LaTeX PNG keeps
+the plain colours). The pictures are kept in the folder
 ``txt2pcx_image_dir`` (default: ``txt2pcx-images`` in the doctree folder), named by a hash
 of what makes them, so an unchanged diagram is not drawn again. A diagram the program
 refuses, one of more lines or longer lines than ``txt2pcx_max_lines`` and
@@ -44,7 +48,16 @@ class Txt2pcxDirective(SphinxDirective):
         "invert": directives.flag,
         "format": directives.unchanged,
         "alt": directives.unchanged,
+        "paper": directives.unchanged,
+        "ink": directives.unchanged,
+        "scheme": directives.unchanged,
     }
+
+    def look(self):
+        """The block's colours and scheme, else the project's settings; its :alt: as the
+        title."""
+        settings = {name: getattr(self.config, "txt2pcx_" + name) for name in ("paper", "ink", "scheme")}
+        return txt2pcx_diagram.merged_look(self.options, settings, self.options.get("alt"))
 
     def picture_folder(self):
         folder = self.config.txt2pcx_image_dir
@@ -60,7 +73,8 @@ class Txt2pcxDirective(SphinxDirective):
                                        "invert" in self.options, format, resolve_path,
                                        tree=self.env.srcdir,
                                        limits=(self.config.txt2pcx_max_lines,
-                                               self.config.txt2pcx_max_columns))
+                                               self.config.txt2pcx_max_columns),
+                                       look=self.look())
         # The document is read again when its picture goes, its definition file changes or
         # another program is installed (whose bytes name other pictures).
         program = txt2pcx_diagram.find_program()
@@ -102,4 +116,6 @@ def setup(app):
     # else 500 each.
     app.add_config_value("txt2pcx_max_lines", None, "env")
     app.add_config_value("txt2pcx_max_columns", None, "env")
+    for setting in ("txt2pcx_paper", "txt2pcx_ink", "txt2pcx_scheme"):
+        app.add_config_value(setting, "", "env")
     return {"version": "1", "parallel_read_safe": True, "parallel_write_safe": True}

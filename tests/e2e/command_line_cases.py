@@ -14,14 +14,16 @@ PARAMETER_ERROR = b"Parameter error.\r\n"
 USAGE_STATUS = 64
 STOP_STATUS = {PARAMETER_ERROR: 65, TOO_MANY: 66}
 PICTURE_NAME_REFUSED = 67
+OPTION_REFUSED = 68
 
 
 def short_command_lines():
     """(parameters, exit status, standard output) of runs with at most two parameters
     where no file is written: only a sole "--version", "--help" or "-h", exactly so, is
     not the syntax (the help is checked by check_help). The syntax for one parameter is a
-    mistake, for none a question. The version is the one the build was made with
-    (TXT2PCX_VERSION)."""
+    mistake, for none a question. Another parameter that begins with "--" is a long
+    option, which the program refuses when it does not know it (test_picture_options.py).
+    The version is the one the build was made with (TXT2PCX_VERSION)."""
     version = b"txt2pcx %s\r\n" % os.environ["TXT2PCX_VERSION"].encode()
     return [
         ([], 0, USAGE),
@@ -30,8 +32,6 @@ def short_command_lines():
         (["--version"], 0, version),
         (["--help"], 0, None),
         (["-h"], 0, None),
-        (["--HELP"], USAGE_STATUS, USAGE),
-        (["--VERSION"], USAGE_STATUS, USAGE),
         (["-version"], USAGE_STATUS, USAGE),
         (["--version", "out"], 2, b"Filename: '--version.txt'. File not found.\r\n"),
     ]
@@ -128,7 +128,9 @@ def unix_tool_rows(places):
     return [
         # The command-line stops: statuses that tell them apart from every failure.
         (["plan"], None, USAGE_STATUS, USAGE, b"", {}),
-        (["plan", "out", "--invert"], None, STOP_STATUS[PARAMETER_ERROR], PARAMETER_ERROR, b"", {}),
+        (["plan", "out", "-invert"], None, STOP_STATUS[PARAMETER_ERROR], PARAMETER_ERROR, b"", {}),
+        # A long option the program does not know, wherever it stands (command_options.h).
+        (["plan", "out", "--invert"], None, OPTION_REFUSED, b"", b"txt2pcx: Unknown option --invert.\n", {}),
         (["plan", "out", "mine", "/i", "x"], None, STOP_STATUS[TOO_MANY], TOO_MANY, b"", {}),
         # '-': standard input, read once into a copy; standard output, with every line on
         # standard error instead, the same bytes.

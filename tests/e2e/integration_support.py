@@ -20,10 +20,12 @@ PROGRAM_DIR = os.path.dirname(os.path.realpath(TXT2PCX))
 class Diagram:
     """A diagram of a test document and the options it is drawn with."""
 
-    def __init__(self, text, definition=None, invert=False, alt=None, format=None, words=None):
+    def __init__(self, text, definition=None, invert=False, alt=None, format=None, words=None, paper=None,
+                 ink=None, scheme=None):
         self.text, self.definition, self.invert, self.alt = text, definition, invert, alt
         self.format = format
         self.words = words  # the text alternative without alt=
+        self.look = {"paper": paper, "ink": ink, "scheme": scheme}
 
     @property
     def html_format(self):
@@ -45,6 +47,7 @@ class Diagram:
             options.append('alt="%s"' % self.alt)
         if self.format is not None:
             options.append('format="%s"' % self.format)
+        options += ['%s="%s"' % (name, value) for name, value in self.look.items() if value is not None]
         return options
 
 

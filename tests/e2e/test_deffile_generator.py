@@ -13,7 +13,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import SOURCE_DIR, read, write  # noqa: E402
+from support import SOURCE_DIR, TXT2PCX, read, run, write  # noqa: E402
 
 TOOLS = os.path.join(SOURCE_DIR, "tools")
 GENERATOR = os.path.join(TOOLS, "make_deffile.py")
@@ -97,13 +97,23 @@ class Generator(unittest.TestCase):
         width, height, glyphs = cp437_glyphs(os.path.join(FONTS, "Uni2-VGA8.psf.gz"))
         forms = {"Uni2-VGA8.psf": psf2(width, height, glyphs),
                  "Uni2-VGA8.psfu.gz": gzip.compress(psf1(height, glyphs))}
-        expected = body(read(os.path.join(SOURCE_DIR, "txt2pcx", "screen.def")))
+        # Without a table the font gives no letters beyond code page 437: the two forms
+        # give one file, which draws every code of code page 437 as the shipped file does.
+        shipped = os.path.join(SOURCE_DIR, "txt2pcx", "screen.def")
+        codes = bytes(c for c in range(256) if c not in (13, 26))
+        text = write(self.path("codes.txt"), b"\r\n".join(codes[i:i + 16] for i in range(0, len(codes), 16))
+                     + b"\r\n" + read(os.path.join(SOURCE_DIR, "examples", "boxes.txt")))
+        self.assertEqual(run(TXT2PCX, text, self.path("expected.pcx"), shipped)[0], 0)
+        outputs = []
         for name, data in forms.items():
             with self.subTest(form=name):
                 write(self.path(name), data)
                 status, _, err = generate("--scale", "2", self.path(name), self.path("out.def"))
                 self.assertEqual(status, 0, err)
-                self.assertEqual(body(read(self.path("out.def"))), expected)
+                outputs.append(body(read(self.path("out.def"))))
+                self.assertEqual(run(TXT2PCX, text, self.path("out.pcx"), self.path("out.def"))[0], 0)
+                self.assertEqual(read(self.path("out.pcx")), read(self.path("expected.pcx")))
+        self.assertEqual(outputs[0], outputs[1])
 
     def test_a_font_it_cannot_take_is_refused_with_no_file(self):
         _, _, glyphs = cp437_glyphs(os.path.join(FONTS, "Uni2-VGA8.psf.gz"))

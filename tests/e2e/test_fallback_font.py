@@ -156,15 +156,16 @@ class FallbackFont(unittest.TestCase):
         return read(target)
 
     def test_a_definition_file_names_its_own_font(self):
-        # A PSF2 font of 8 by 16 dots with a Unicode table: glyph 1 is Ж and ж; glyph 0
-        # has a sequence only, which draws nothing alone.
+        # A PSF2 font of 8 by 16 dots with a Unicode table: glyph 1 is Armenian Ժ and ժ,
+        # which the default does not draw (its own Cyrillic Ж would come before the
+        # fallback font); glyph 0 has a sequence only, which draws nothing alone.
         zhe = [0x00, 0x00, 0x92, 0x92, 0x54, 0x38, 0x54, 0x92, 0x92, 0x92, 0, 0, 0, 0, 0, 0]
         psf = struct.pack("<4sIIIIIII", b"\x72\xb5\x4a\x86", 0, 32, 1, 2, 16, 16, 8)
         psf += bytes(16) + bytes(zhe)
-        psf += b"\xfe" + "a\u0301".encode() + b"\xff" + "Жж".encode() + b"\xff"
+        psf += b"\xfe" + "a\u0301".encode() + b"\xff" + "Ժժ".encode() + b"\xff"
         write(os.path.join(self.folder, "mine.psf"), psf)
         definition = write(os.path.join(self.folder, "mine.def"), b"@ mine.psf\r\n" + read(DEFAULT))
-        for ch in "Жж":
+        for ch in "Ժժ":
             with self.subTest(character=ch):
                 status, out, err, rows = self.render(("\u200b" + ch + "\n").encode(), definition)
                 self.assertEqual((status, err), (0, b""), out)

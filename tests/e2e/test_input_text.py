@@ -93,8 +93,12 @@ class InputText(unittest.TestCase):
                                      self.render(read(os.path.join(EXAMPLES, name)), definition))
 
     def test_characters_outside_code_page_437(self):
-        # The rules of code page 437 alone: the default file without a fallback font.
-        without = write(os.path.join(self.folder, "without.def"), read(DEFAULT) + b"@\r\n")
+        # The rules of code page 437 alone: the default without its glyphs of code points,
+        # which would draw many of these characters as themselves, and without a fallback
+        # font.
+        lines = read(DEFAULT).split(b"\r\n")
+        without = write(os.path.join(self.folder, "without.def"),
+                        b"\r\n".join(line for line in lines if not line.startswith(b"#U+")) + b"@\r\n")
         for what, text, drawn_as in DIRECTED:
             with self.subTest(what):
                 self.assertEqual(self.render(text, without), self.render(drawn_as, without))

@@ -120,12 +120,12 @@ class Installed(unittest.TestCase):
         # txt2pcx-explain, started from elsewhere, finds the table of stand-ins beside it.
         text = os.path.join(out, "plan.txt")
         with open(text, "wb") as f:
-            f.write("╭─A€\n".encode())
+            f.write("╭─A€“\n".encode())
         done = subprocess.run([self.path("bin/txt2pcx-explain"), text, self.path("lib/txt2pcx/txt2pcx.def")],
                               capture_output=True, stdin=subprocess.DEVNULL, cwd="/")
         self.assertEqual((done.returncode, done.stderr), (0, b""))
         self.assertEqual(done.stdout.decode().split("\n")[0],
-                         "UTF-8, 4 distinct characters: 2 own glyph, 1 stand-in, 0 ?, 0 blank, 0 no column, "
+                         "UTF-8, 5 distinct characters: 3 own glyph, 1 stand-in, 0 ?, 0 blank, 0 no column, "
                          "1 fallback font")
         # No byte-code cache is left in the installed tree (a package could not remove it).
         self.assertEqual(glob.glob(self.path("share/txt2pcx/**/__pycache__"), recursive=True), [])

@@ -299,7 +299,8 @@ class LimitTest(unittest.TestCase, PictureChecks):
     def test_mkdocs_puts_a_large_picture_beside_the_page(self):
         top = scratch(self)
         tool = MkDocs(os.path.join(top, "project"))
-        large = Diagram("\n".join(["▒▓" * 60] * 40), format="svg")
+        # Line pieces that meet no neighbour's: a rectangle each, some 130 kB of SVG.
+        large = Diagram("\n".join(("─│" if y % 2 == 0 else "│─") * 60 for y in range(80)), format="svg")
         small = DIAGRAMS[0]
         built = tool.build([large, small])
         self.assertEqual(built.status, 0, built.stderr)
@@ -318,7 +319,8 @@ class LimitTest(unittest.TestCase, PictureChecks):
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (16 * 1024, 16 * 1024))
         long_text = Diagram("long text\n" + "\n".join(["═" * 100] * 100))
-        big_picture = Diagram("big picture\n" + "\n".join(["▒" * 40] * 20), format="svg")
+        big_picture = Diagram("big picture\n" + "\n".join(("─│" if y % 2 == 0 else "│─") * 30 for y in range(30)),
+                              format="svg")
         for diagrams in ([long_text], [big_picture], [long_text, big_picture]):
             with self.subTest(pandoc=len(diagrams)):
                 tool = Pandoc(os.path.join(scratch(self), "project"))

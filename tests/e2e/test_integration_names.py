@@ -18,8 +18,9 @@ from test_integration_sphinx import directive, make_project, sphinx_build  # noq
 # format (the same name with another extension), invert, another shipped file, a file
 # by path (relative to the working folder for pandoc and Markdown, to the document for
 # Sphinx), and texts with blanks inside and before a line, a blank line and a combining
-# mark. (No tab and no blank at a line's end: the tools' document readers hand those on
-# each in its own way before a key is made.)
+# mark; the look's options (paper=, ink=, scheme=, and alt=, the title). (No tab and no
+# blank at a line's end: the tools' document readers hand those on each in its own way
+# before a key is made.)
 BOX = "+---+\n| a |\n+---+"
 NAMED = DIAGRAMS + [
     Diagram(BOX, format="png"),
@@ -30,6 +31,11 @@ NAMED = DIAGRAMS + [
     Diagram(BOX.replace("a", "b"), definition="defs/local", format="png"),
     Diagram("a  b\n\n  c", format="png"),
     Diagram("╔═╗\n║e\u0301║\n╚═╝", format="png"),
+    Diagram(BOX, format="svg", paper="none"),
+    Diagram(BOX, format="svg", ink="#c00000"),
+    Diagram(BOX, format="svg", scheme="auto"),
+    Diagram(BOX, format="svg", alt="A box"),
+    Diagram(BOX, format="png", ink="currentColor", alt="A box, in PNG"),
 ]
 
 
@@ -59,7 +65,7 @@ class PictureNamesTest(unittest.TestCase):
         folder = os.path.join(self.folder, "markdown")
         self.local_definition(os.path.join(folder, "docs"))
         named = [Diagram(d.text, "docs/" + d.definition if d.definition == "defs/local" else d.definition,
-                         d.invert, d.alt, d.format) for d in NAMED]
+                         d.invert, d.alt, d.format, **d.look) for d in NAMED]
         warnings, page = mkdocs_build(folder, "\n".join(fence(d) for d in named))
         self.assertNotIn("not drawn", warnings)
         self.assertEqual(len(page.images), len(NAMED))

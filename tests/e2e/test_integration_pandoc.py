@@ -2,11 +2,15 @@
 equal to the program's own, the alt texts, a refused block kept as code with a warning,
 the cache, and blocks whose attributes try to reach outside the picture folder."""
 import os
+import random
 import re
 import shutil
 import subprocess
 import sys
 import unittest
+import xml.etree.ElementTree as ElementTree
+
+from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from integration_support import (DEFINITION_REFUSED, DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, PROGRAM_DIR,  # noqa: E402
@@ -123,7 +127,12 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
 
         def limit_files():
             resource.setrlimit(resource.RLIMIT_FSIZE, (256 * 1024, 256 * 1024))
-        shades = [Diagram("\n".join([mark * 100] * 60), format="svg") for mark in ("▒", "▓")]
+        # Line pieces at random, which join into few long rectangles: about 130 kB of
+        # text each, and several times that of SVG.
+        def strokes(seed):
+            picker = random.Random(seed)
+            return "\n".join("".join(picker.choice("┼├┤┬┴─│╱╲ ") for _ in range(300)) for _ in range(150))
+        shades = [Diagram(strokes(seed), format="svg") for seed in (1, 2)]
         for diagrams in (shades[:1], shades):
             with self.subTest(count=len(diagrams)):
                 shutil.rmtree(os.path.join(self.folder, "txt2pcx-images"), ignore_errors=True)
@@ -140,6 +149,28 @@ class PandocFilterTest(unittest.TestCase, PictureChecks):
                 for diagram in diagrams:
                     self.assertWarned(done.stderr.decode(), "doc.md", diagram, "Disk write error.")
                 self.assertEqual(os.listdir(os.path.join(self.folder, "txt2pcx-images")), [])
+
+    def test_the_look_by_block_and_by_metadata_and_the_alt_text_as_title(self):
+        looks = [Diagram("+--+\n|ab|\n+--+", format="svg", paper="none", ink="#c00000", alt="A red box"),
+                 Diagram("+--+\n|cd|\n+--+", format="svg", scheme="auto"),
+                 Diagram("+--+\n|ef|\n+--+", format="png", paper="#ff0"),
+                 Diagram("+--+\n|gh|\n+--+", format="svg"),
+                 Diagram("+--+\n|ij|\n+--+", format="svg", ink="red")]
+        write(os.path.join(self.folder, "doc.md"),
+              ("---\ntxt2pcx-ink: \"#00f\"\n---\n\n" + "\n".join(fenced_block(d) for d in looks)).encode())
+        warnings, page = self.build()
+        pictures = [os.path.join(self.folder, image["src"]) for image in page.images]
+        self.assertEqual(len(pictures), 4)
+        red = ElementTree.parse(pictures[0]).getroot()
+        self.assertEqual((red.get("fill"), red.get("aria-label"), red[0].text), ("#c00000", "A red box", "A red box"))
+        self.assertNotIn(b"<rect ", read(pictures[0]))
+        self.assertIn(b"prefers-color-scheme:dark", read(pictures[1]))
+        with Image.open(pictures[2]) as png:  # yellow paper, the metadata's blue ink
+            self.assertEqual(sorted(set(png.convert("RGB").getdata())), [(0, 0, 255), (255, 255, 0)])
+        self.assertEqual(ElementTree.parse(pictures[3]).getroot().get("fill"), "#00f")
+        self.assertEqual(page.code_blocks, [looks[4].text])
+        self.assertWarned(warnings, "doc.md", looks[4],
+                          "Not a colour: --ink=red. A colour is #rgb, #rrggbb, black or white; or currentColor.")
 
     def test_without_the_program_every_block_stays_code(self):
         warnings, page = self.build(TXT2PCX=None, PATH=os.path.join(self.folder, "nothing"))

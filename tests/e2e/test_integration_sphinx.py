@@ -9,6 +9,7 @@ import subprocess
 import sys
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from integration_support import (DEFINITION_REFUSED, DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, PROGRAM_DIR,  # noqa: E402
@@ -31,6 +32,7 @@ def directive(diagram):
         lines.append("   :alt: " + diagram.alt)
     if diagram.format is not None:
         lines.append("   :format: " + diagram.format)
+    lines += ["   :%s: %s" % (name, value) for name, value in diagram.look.items() if value is not None]
     lines.append("")
     lines += ["   " + line for line in diagram.text.split("\n")]
     return "\n".join(lines) + "\n"
@@ -105,6 +107,25 @@ class SphinxExtensionTest(unittest.TestCase, PictureChecks):
         else:
             self.assertEqual(page.code_blocks, [SVG.text + "\n"])
             self.assertWarned(warnings, "diagrams.rst", SVG, NO_SVG_LINE)
+
+    def test_the_look_by_directive_and_by_setting_with_the_alt_text_as_title(self):
+        # The setting's ink for every diagram; :scheme: auto leaves it out (the LaTeX PNG
+        # is drawn plain), :paper: and :alt: of the block.
+        looks = [Diagram("+--+\n|ab|\n+--+", format="svg", paper="none", alt="A box"),
+                 Diagram("+--+\n|cd|\n+--+", format="svg", scheme="auto")]
+        with open(os.path.join(self.source, "conf.py"), "a") as conf:
+            conf.write("txt2pcx_ink = '#c00000'\n")
+        write(os.path.join(self.source, "guide", "diagrams.rst"),
+              ("Diagrams\n========\n\n" + "\n".join(directive(d) for d in looks)).encode())
+        self.assertEqual(self.build("html"), "")
+        html = os.path.join(self.folder, "html", "guide")
+        page = PageReader(read(os.path.join(html, "diagrams.html")).decode("utf-8"))
+        boxed = ElementTree.parse(os.path.join(html, page.images[0]["src"])).getroot()
+        self.assertEqual((boxed.get("fill"), boxed.get("aria-label")), ("#c00000", "A box"))
+        self.assertNotIn(b"<rect ", read(os.path.join(html, page.images[0]["src"])))
+        auto = read(os.path.join(html, page.images[1]["src"]))
+        self.assertIn(b"prefers-color-scheme:dark", auto)
+        self.assertNotIn(b"#c00000", auto)
 
     def test_a_fresh_read_draws_nothing(self):
         self.build("html")

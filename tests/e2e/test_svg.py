@@ -2,6 +2,7 @@
 SVG document that Python's XML reader parses, of the PCX picture's size, which
 rsvg-convert (librsvg) draws at scale 1 dot for dot as Pillow reads the PCX picture of
 the same text; with the PCX run's report, error lines and statuses."""
+import concurrent.futures
 import io
 import os
 import random
@@ -19,6 +20,7 @@ from support import (DEFINITION_FILES, SOURCE_DIR, TXT2PCX, SmallPictureRuns,  #
 
 Image.MAX_IMAGE_PIXELS = None
 SVG = "{http://www.w3.org/2000/svg}"
+CORPUS = os.path.join(SOURCE_DIR, "..", "shared", "corpus", "real")
 # Cells of 3 by 2 dots: '#' fills its cell with 1 dots, every other character draws 0s.
 BLOCK_FONT = b"#35 0 0 0 0 1\r\n'   '\r\n'   '\r\n> 0\r\n'###'\r\n'###'\r\n> 1 0\r\n"
 
@@ -69,7 +71,7 @@ class Pictures(unittest.TestCase):
         return root, read(svg)
 
     def test_the_examples_with_each_shipped_definition_file_with_and_without_invert(self):
-        # The path covers the characters' dots either way, so /i swaps the two colours
+        # The ink covers the characters' dots either way, so /i swaps the two colours
         # and nothing else: the files have the same size.
         examples = os.path.join(SOURCE_DIR, "examples")
         names = sorted(name for name in os.listdir(examples) if name.endswith(".txt"))
@@ -81,13 +83,68 @@ class Pictures(unittest.TestCase):
                     plain, plain_bytes = self.both(text, font)
                     inverted, inverted_bytes = self.both(text, font, "/i")
                     self.assertEqual(len(inverted_bytes), len(plain_bytes))
-                    # The shipped files draw black on white paper.
-                    colours = lambda root: [element.get("fill") for element in root]
-                    self.assertEqual(set(colours(plain)), {"#fff", "#000"})
-                    self.assertEqual(colours(plain)[:2], ["#fff", "#000"])
-                    self.assertEqual(colours(inverted)[:2], ["#000", "#fff"])
-                    self.assertEqual(inverted_bytes.replace(b"#000", b"#---").replace(b"#fff", b"#000")
-                                     .replace(b"#---", b"#fff"), plain_bytes)
+                    # The shipped files draw black on white paper: the paper's rectangle;
+                    # the ink is the document's fill.
+                    colours = lambda root: (root[0].tag, root[0].get("fill"), root.get("fill"))
+                    self.assertEqual(colours(plain), (SVG + "rect", "#fff", "#000"))
+                    self.assertEqual(colours(inverted), (SVG + "rect", "#000", "#fff"))
+                    # Letters are drawn by markers of their sets where they recur.
+                    if name == "table.txt":
+                        self.assertIn(b"<marker ", plain_bytes)
+
+    def test_the_real_diagrams_with_each_shipped_definition_file_with_and_without_invert(self):
+        # 113 diagrams of every kind (boxes, trees, tables, CJK labels), 6 runs each.
+        if not os.path.isdir(CORPUS):
+            self.skipTest("no corpus of real diagrams beside the project")
+        names = sorted(name for name in os.listdir(CORPUS) if name.endswith(".txt"))
+
+        def check(job):
+            name, font, extra = job
+            work = os.path.join(self.work, f"{name}-{os.path.basename(font)}-{len(extra)}")
+            os.makedirs(work)
+            source = os.path.join(CORPUS, name)
+            for picture in ("o.pcx", "o.svg"):
+                done = run(TXT2PCX, source, picture, font, *extra, cwd=work)
+                if done[0] != 0:
+                    return f"{name}: {done}"
+            if rsvg_dots(os.path.join(work, "o.svg")) != pcx_dots(os.path.join(work, "o.pcx")):
+                return f"{name} {os.path.basename(font)} {extra}: rsvg-convert draws other dots"
+            return None
+
+        jobs = [(name, font, extra) for name in names for font in DEFINITION_FILES for extra in [(), ("/i",)]]
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+            failures = [failure for failure in pool.map(check, jobs) if failure]
+        self.assertEqual(failures, [])
+
+    def test_a_set_drawn_thousands_of_times_and_sets_drawn_once(self):
+        # The list of cells fills (65,536 places) and is written more than once; a set
+        # drawn once or a few times stays rectangles in place, a set drawn often becomes
+        # a marker.
+        font = write(os.path.join(self.work, "f.def"),
+                     b"#97 0 0 0 0 1\r\n'    '\r\n' ## '\r\n' #  '\r\n'    '\r\n> 1 0\r\n"
+                     b"#98 0 0 0 0 2\r\n'    '\r\n' #  '\r\n'  # '\r\n'    '\r\n> 2 0\r\n")
+        for text, markers in [(b"\r\n".join([b"a" * 400] * 400), 1), (b"b", 0), (b"ab" * 3, 0), (b"ab" * 40, 2)]:
+            with self.subTest(text=text[:8]):
+                root, data = self.both(text, font)
+                self.assertEqual(data.count(b"<marker "), markers)
+                self.both(text, font, "/i")
+
+    def test_sets_of_random_dots_drawn_by_their_outlines(self):
+        # Holes, dots that meet only at a corner, ink at the cell's edges: 40 sets of 9 x 7
+        # random dots, each drawn often (a marker) or once (its outline in place).
+        picker = random.Random(31)
+        glyphs, sets = [], [b"'" + b" " * 9 + b"'\r\n" * 1 + b"> 0\r\n"]
+        for k in range(1, 41):
+            glyphs.append(b"#%d 0 0 0 0 %d\r\n" % (64 + k, k))
+            rows = b"".join(b"'" + bytes(picker.choice(b" *") for _ in range(9)) + b"'\r\n" for _ in range(7))
+            sets.append(rows + b"> %d 0\r\n" % k)
+        font = write(os.path.join(self.work, "random.def"), b"".join(glyphs + sets))
+        letters = bytes(range(65, 105))
+        lines = [bytes(picker.choice(letters[:20]) for _ in range(60)) for _ in range(20)] + [letters[20:]]
+        for extra in [(), ("/i",)]:
+            with self.subTest(extra=extra):
+                _, data = self.both(b"\r\n".join(lines) + b"\r\n", font, *extra)
+                self.assertIn(b"<marker ", data)
 
     def test_every_cell_width_from_1_to_31_dots_with_an_empty_band(self):
         # Lines 2 apart leave a band row of no glyph between them.

@@ -62,20 +62,31 @@ export async function loadInstalled(folder, name = "txt2pcx") {
 // `txt2pcx diagram.txt diagram.<format> [deffile] [/i]`. A definition file given as bytes
 // is definition.def beside a copy of the program, named as the library names it.
 let programCopy;
+// The package draws no letters from a fallback font (it has none to read), so the native
+// program it is compared with runs as a copy beside the shipped definition files, each
+// ending in the record "@" that turns the fallback off; a file given as bytes gets it too.
+const withoutFallback = bytes => Buffer.concat([Buffer.from(bytes), Buffer.from("\r\n@\r\n")]);
+
+function nativeCopy() {
+  if (!programCopy) {
+    programCopy = path.join(scratchFolder(), "txt2pcx");
+    fs.copyFileSync(nativeProgram, programCopy);
+    fs.chmodSync(programCopy, 0o755);
+    for (const name of fs.readdirSync(path.dirname(nativeProgram)).filter(name => name.endsWith(".def")))
+      fs.writeFileSync(path.join(path.dirname(programCopy), name),
+                       withoutFallback(fs.readFileSync(path.join(path.dirname(nativeProgram), name))));
+  }
+  return programCopy;
+}
+
 export function runNative(textBytes, { definition, invert = false, format = "png" } = {}) {
   const folder = scratchFolder();
   fs.writeFileSync(path.join(folder, "diagram.txt"), textBytes);
   const pictureName = `diagram.${format}`;
   const args = ["diagram.txt", pictureName];
-  let program = nativeProgram;
+  const program = nativeCopy();
   if (definition instanceof Uint8Array) {
-    if (!programCopy) {
-      programCopy = path.join(scratchFolder(), "txt2pcx");
-      fs.copyFileSync(nativeProgram, programCopy);
-      fs.chmodSync(programCopy, 0o755);
-    }
-    program = programCopy;
-    fs.writeFileSync(path.join(path.dirname(programCopy), "definition.def"), definition);
+    fs.writeFileSync(path.join(path.dirname(program), "definition.def"), withoutFallback(definition));
     args.push("definition.def");
   } else if (definition) {
     args.push(definition);

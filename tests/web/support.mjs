@@ -24,14 +24,15 @@ export function scratchFolder() {
 }
 
 // The native program on the same bytes, started as a user would in a folder of their own:
-// `txt2pcx diagram.txt diagram.png [deffile] [/i]`. The definition file is one beside
-// the program. Returns the status, standard output and the picture's bytes (or null).
-export function runNative(textBytes, { defFile = "", invert = false, pictureName = "diagram.png" } = {}) {
+// `txt2pcx diagram.txt diagram.png [deffile] [/i] [long options]`. The definition file
+// is one beside the program. Returns the status, standard output and the picture's bytes (or null).
+export function runNative(textBytes, { defFile = "", invert = false, pictureName = "diagram.png", extra = [] } = {}) {
   const folder = scratchFolder();
   fs.writeFileSync(path.join(folder, "diagram.txt"), textBytes);
   const args = ["diagram.txt", pictureName];
   if (defFile) args.push(defFile);
   if (invert) args.push("/i");
+  args.push(...extra);
   const run = spawnSync(nativeProgram, args, { cwd: folder });
   const picturePath = path.join(folder, pictureName);
   return {
@@ -42,12 +43,12 @@ export function runNative(textBytes, { defFile = "", invert = false, pictureName
 }
 
 // A picture decoded by Pillow (Debian's, for /usr/bin/python3): width, height and one
-// byte per dot, 0 black and 255 white.
-export function decodeWithPillow(bytes) {
+// byte per dot, 0 black and 255 white (or, with mode "RGBA", four bytes per dot).
+export function decodeWithPillow(bytes, mode = "L") {
   const script = [
     "import sys, io",
     "from PIL import Image",
-    "image = Image.open(io.BytesIO(sys.stdin.buffer.read())).convert('L')",
+    `image = Image.open(io.BytesIO(sys.stdin.buffer.read())).convert('${mode}')`,
     "sys.stdout.buffer.write(b'%d %d\\n' % image.size + image.tobytes())",
   ].join("\n");
   const out = execFileSync("/usr/bin/python3", ["-c", script], { input: bytes, maxBuffer: 1 << 28 });

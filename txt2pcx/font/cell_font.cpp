@@ -2,6 +2,7 @@
 // with their code lists, pitches and comments, read byte by byte through a TextReader.
 #include "font/cell_font.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -196,6 +197,9 @@ void readFallbackFont(LoadState& state, CellFont& font) {
         const std::uint8_t c = reader.readChar();
         checkIoResult();
         if (name.empty() && (c == ' ' || c == '\t')) continue;
+        // A control character (a NUL above all) names no file: the platform would take
+        // the name up to it.
+        if (c < ' ' && c != '\t') raiseFatalError(rangeCheckError);
         if (name.size() == fontNameLimit) raiseFatalError(rangeCheckError);
         name.push_back(static_cast<char>(c));
     }
@@ -214,7 +218,7 @@ std::uint16_t& highEntry(CellFont& font, CellCode code) {
     std::uint16_t& page = font.highPageOf[code >> highPageBits];
     if (page == 0) {
         page = static_cast<std::uint16_t>(font.highPages.size());
-        font.highPages.emplace_back().fill(unmappedCode);
+        font.highPages.emplace_back();  // all set 0: only a file of wide codes has pages
     }
     return font.highPages[page][code & ((1u << highPageBits) - 1)];
 }
@@ -238,7 +242,15 @@ void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
             if (state.rangeStart > last) continue;
             CellCode code = state.rangeStart;
             for (; code <= last && code < codeMapSize; ++code) font.codeMap[code] = set;
-            for (; code <= last; ++code) highEntry(font, code) = set;
+            // Above the flat map a page at a time: a file whose every character has
+            // hundreds of codes maps them in ranges, which must not cost a lookup a code.
+            while (code <= last) {
+                const CellCode pageLast = code | ((CellCode{1} << highPageBits) - 1);
+                const CellCode end = std::min(last, pageLast);
+                std::uint16_t* first = &highEntry(font, code);
+                std::fill(first, first + (end - code + 1), set);
+                code = end + 1;
+            }
             state.rangeStart = last;
         }
     }
@@ -269,17 +281,8 @@ void completeFont(CellFont& font, bool invert, bool wideCodes) {
     for (PatternSet& set : font.patternSetTable)
         for (PatternRow& row : set.rows)
             while (row != 0 && row < marker) row = 2 * row + background;
-    // The codes of the pages that no list maps draw as sums outside the pages do: set 0
-    // in a file whose lists name codes above 32766, else as the sum modulo 32768.
-    for (std::size_t block = 0; block < font.highPageOf.size(); ++block) {
-        if (font.highPageOf[block] == 0) continue;
-        auto& page = font.highPages[font.highPageOf[block]];
-        for (std::size_t k = 0; k < page.size(); ++k) {
-            if (page[k] != unmappedCode) continue;
-            const std::size_t low = (block << highPageBits | k) & 0x7FFFu;
-            page[k] = !wideCodes && low < codeMapSize ? font.codeMap[low] : 0;
-        }
-    }
+    // A page is made only for a code past 32766, which makes the file one of wide
+    // codes: the codes of its pages that no list maps draw set 0, as they start.
 }
 
 }  // namespace

@@ -69,8 +69,7 @@ struct CellPitch {
 constexpr std::size_t codeMapSize = 32767;      // codes 0..32766; above them highPages
 constexpr std::size_t patternSetLimit = 16383;  // sets 0..16382
 constexpr std::size_t patternSetRowLimit = 31;
-constexpr unsigned highPageBits = 12;           // the codes above the flat map, in pages of 4096
-constexpr std::uint16_t unmappedCode = 0xFFFF;  // while loading: no list maps the code
+constexpr unsigned highPageBits = 12;  // the codes above the flat map, in pages of 4096
 
 struct CellFont {
     // Every entry starts as an empty glyph (bounds 1, 0, 1, 0, no cells). A glyph that

@@ -327,6 +327,17 @@ TEST(LoadCellFont, CodesAbove32766) {
     EXPECT_EQ(setOf(old, 32767), 0);
 }
 
+// A range across the flat map's end and several pages, ending at the last code, maps
+// every code in it and no code beside it.
+TEST(LoadCellFont, RangesAcrossPages) {
+    CellFont font;
+    ASSERT_EQ(load("'' > 0  '' > 32760 -45057 0  '' > 16769020 -16777215 0  '' > 45058 0", font), 0);
+    for (CellCode code = 32760; code <= 45057; ++code) ASSERT_EQ(setOf(font, code), 1) << code;
+    for (CellCode code = 16769020; code <= 16777215; ++code) ASSERT_EQ(setOf(font, code), 2) << code;
+    for (CellCode code : {32759u, 45058u, 45059u, 16769019u})
+        EXPECT_EQ(setOf(font, code), code == 45058 ? 3 : 0) << code;
+}
+
 struct Refusal {
     std::string file;
     int code;
@@ -348,6 +359,8 @@ TEST(LoadCellFont, Refusals) {
         {fullTable + ">0", 201},
         {"'" + std::string(32, '*') + "'", 201},  // a 32-bit row holds 31 dots
         {"#65 0 0 0 0 12;", 106},
+        // A fallback font's name with a control character in it names no file.
+        {std::string("@ a\0b.hex\r\n", 11), 201}, {"@ a\x01" "b.hex", 201},
         // Code points: beyond U+10FFFF or a surrogate is out of range, as a code above
         // 255 is; a token that is no number is malformed; the form is only for a code.
         {"#U+110000 0 0 0 0", 201}, {"#U+D800 0 0 0 0", 201}, {"#U+DFFF 0 0 0 0", 201},

@@ -12,6 +12,7 @@ void ScanlinePacker::setUp(const CellFont& cellFont, const JoinTable& table, std
     widthDots = dots;
     cellSets.assign(std::size_t{cells} + 1, blankSet);
     stretchCells.assign(std::size_t{cells} + 1, 0);
+    stretchSets.assign(std::size_t{cells} + 1, 0);
     zeroNumber = cellFont.codeMap[0];
     zeroSet = cellFont.patternSetTable[zeroNumber].rows.data();
     untouchedRow = UntouchedRow::notYetPacked;
@@ -56,6 +57,7 @@ std::uint32_t ScanlinePacker::groupStretches(const CellCode* row, std::uint32_t 
     const CellFont& cellFont = *font;
     const PatternRow** const sets = cellSets.data();
     std::uint16_t* const counts = stretchCells.data();
+    std::uint16_t* const numbers = stretchSets.data();
     const PatternRow* const* const table = setRows.data();
     const std::uint32_t* const known = setNewRows.data();
     const std::uint16_t zero = zeroNumber;
@@ -66,6 +68,7 @@ std::uint32_t ScanlinePacker::groupStretches(const CellCode* row, std::uint32_t 
         --top;
         sets[top] = table[number];
         counts[top] = static_cast<std::uint16_t>(count);
+        numbers[top] = number;
         const std::uint32_t bits = known[number];
         lines |= bits != 0 ? bits : findNewRows(number);
     };
@@ -107,5 +110,6 @@ std::uint32_t ScanlinePacker::untouchedStretch() {
     if (widthCells == 0) return 1;
     cellSets[widthCells] = zeroSet;
     stretchCells[widthCells] = static_cast<std::uint16_t>(widthCells);
+    stretchSets[widthCells] = zeroNumber;
     return widthCells;
 }

@@ -20,6 +20,11 @@
 // the paper between letters) is not packed again. A writer without it gets the line
 // packed afresh.
 //
+// And out.takeCells(packer, top) sees the stretches of each band row that was stamped
+// into before it is packed (cellSets, stretchCells and stretchSets from index top on),
+// and may draw some of them itself: it puts a set of its own in their place (dotHeight
+// rows of paper, say), which the packer then packs.
+//
 // Which of these hooks a writer has is its claim, writerHooks<Writer>, written apart from
 // the hooks themselves (picture/picture_writer.h claims them for each writer and checks
 // every claim against the writer with the concepts below), so that a hook that is
@@ -37,6 +42,7 @@
 struct WriterHooks {
     bool keepsLines = false;    // endKeptLine, keptRow, writeKeptLine
     bool repeatsLines = false;  // repeatLine
+    bool takesCells = false;    // takeCells
 };
 
 // A writer claims no hook unless it says otherwise.
@@ -68,6 +74,7 @@ struct ScanlinePacker {
     // its number of cells at stretchCells[widthCells + 1 - k].
     std::vector<const PatternRow*> cellSets;
     std::vector<std::uint16_t> stretchCells;
+    std::vector<std::uint16_t> stretchSets;  // the set numbers, at the same indexes
     // Every set's rows by its number: the font's sets, then the fallback letters' cells.
     std::vector<const PatternRow*> setRows;
     // The rows of the set a cell of sum 0 draws, and its number.
@@ -163,10 +170,17 @@ struct ScanlinePacker {
 };
 
 template <class Writer>
+concept TakesCells = requires(Writer& out, ScanlinePacker& packer, std::uint32_t top) {
+    out.takeCells(packer, top);
+};
+
+template <class Writer>
 void ScanlinePacker::packBandRow(const CellCode* row, std::uint32_t stampedCells, Writer& out,
                                  const std::uint16_t* letters) {
     if (stampedCells != 0 || widthCells == 0) {
-        packStretches<false>(out, groupStretches(row, stampedCells, letters));
+        const std::uint32_t top = groupStretches(row, stampedCells, letters);
+        if constexpr (writerHooks<Writer>.takesCells) out.takeCells(*this, top);
+        packStretches<false>(out, top);
         return;
     }
     // A band row that nothing touched: every cell draws the set of sum 0.

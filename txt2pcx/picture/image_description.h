@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "picture/picture_look.h"
+
 struct ImageDescription {
     std::uint32_t widthDots = 0;   // 0..65535
     std::uint32_t heightDots = 0;  // 0..65535
@@ -15,4 +17,5 @@ struct ImageDescription {
     // the dot a cell that no glyph reaches shows at its top left. The shipped definition
     // files have white paper (1), so their ink is 0; the invert option swaps both.
     std::uint32_t inkDot = 1;
+    PictureLook look{};
 };

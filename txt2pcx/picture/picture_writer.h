@@ -18,15 +18,15 @@
 // is checked both ways: a claimed hook that is missing or misspelt, and a hook that is
 // there but not claimed, fail the build.
 template <>
-inline constexpr WriterHooks writerHooks<PcxWriter>{.keepsLines = true, .repeatsLines = true};
+inline constexpr WriterHooks writerHooks<PcxWriter>{.keepsLines = true, .repeatsLines = true, .takesCells = false};
 template <>
-inline constexpr WriterHooks writerHooks<PngWriter>{.keepsLines = false, .repeatsLines = true};
+inline constexpr WriterHooks writerHooks<PngWriter>{.keepsLines = false, .repeatsLines = true, .takesCells = false};
 template <>
-inline constexpr WriterHooks writerHooks<SvgWriter>{.keepsLines = false, .repeatsLines = true};
+inline constexpr WriterHooks writerHooks<SvgWriter>{.keepsLines = false, .repeatsLines = true, .takesCells = true};
 
 template <class Writer>
-constexpr bool hooksAsClaimed =
-    KeepsLines<Writer> == writerHooks<Writer>.keepsLines&& RepeatsLines<Writer> == writerHooks<Writer>.repeatsLines;
+constexpr bool hooksAsClaimed = KeepsLines<Writer> == writerHooks<Writer>.keepsLines&& RepeatsLines<Writer> ==
+                                writerHooks<Writer>.repeatsLines&& TakesCells<Writer> == writerHooks<Writer>.takesCells;
 
 static_assert(hooksAsClaimed<PcxWriter>, "PcxWriter's hooks differ from its claim");
 static_assert(hooksAsClaimed<PngWriter>, "PngWriter's hooks differ from its claim");

@@ -82,6 +82,22 @@ void flushBytes(png_structp) {}
     raiseFatalError(writer.failure);
 }
 
+// The UTF-8 text in Latin-1, when every character is one of U+0000..U+00FF.
+bool toLatin1(const std::string& text, std::string& latin1) {
+    latin1.clear();
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        if (byte < 0x80) {
+            latin1 += static_cast<char>(byte);
+        } else if ((byte == 0xC2 || byte == 0xC3) && k + 1 < text.size()) {
+            latin1 += static_cast<char>(((byte & 0x03u) << 6) | (static_cast<unsigned char>(text[++k]) & 0x3Fu));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Dots per inch to dots per metre, rounded: 160 gives 6299.
 png_uint_32 perMetre(std::uint32_t dotsPerInch) { return (dotsPerInch * 5000u + 63u) / 127u; }
 
@@ -97,6 +113,10 @@ void PngWriter::open(const std::string& pngName, const std::string& textName, co
     block.assign(blockSize, 0);
     blockUsed = 0;
     failure = 0;
+    // The title: a Title text in Latin-1 (tEXt) where every character has one, else in
+    // UTF-8 (iTXt). Made here, before libpng may jump back past anything that owns memory.
+    titleInLatin1 = toLatin1(image.look.title, titleText);
+    if (!titleInLatin1) titleText = image.look.title;
     png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, this, onError, onWarning, this, allocate, release);
     if (png == nullptr) raiseFatalError(outOfMemory);
     info = png_create_info_struct(png);
@@ -104,8 +124,39 @@ void PngWriter::open(const std::string& pngName, const std::string& textName, co
 
     if (setjmp(png_jmpbuf(png))) raiseFailure(*this);
     png_set_write_fn(png, this, writeBytes, flushBytes);
-    png_set_IHDR(png, info, image.widthDots, image.heightDots, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+    // With colours the picture has a palette of two entries, the dot values' (a dot's
+    // value is its entry), and "none" is an entry of alpha 0; without, it is grey.
+    const PictureLook& look = image.look;
+    const bool palette = hasColours(look);
+    png_set_IHDR(png, info, image.widthDots, image.heightDots, 1,
+                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) {
+        png_color entries[2];
+        png_byte alpha[2];
+        for (std::uint32_t dot = 0; dot < 2; ++dot) {
+            const DotColour& colour = look.dot[dot];
+            const png_byte standard = dot != 0 ? 255 : 0;
+            const bool given = colour.kind == DotColour::Kind::rgb;
+            entries[dot] = png_color{given ? colour.red : standard, given ? colour.green : standard,
+                                     given ? colour.blue : standard};
+            alpha[dot] = colour.kind == DotColour::Kind::none ? 0 : 255;
+        }
+        png_set_PLTE(png, info, entries, 2);
+        if (alpha[0] != 255 || alpha[1] != 255) png_set_tRNS(png, info, alpha, alpha[1] != 255 ? 2 : 1, nullptr);
+    }
+    if (!titleText.empty()) {
+        static char key[] = "Title";
+        png_text text{};
+        text.key = key;
+        text.compression = titleInLatin1 ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
+        text.text = titleText.data();
+        if (titleInLatin1)
+            text.text_length = titleText.size();
+        else
+            text.itxt_length = titleText.size();
+        png_set_text(png, info, &text, 1);
+    }
     if (image.hDotsPerInch != 0 && image.vDotsPerInch != 0)
         png_set_pHYs(png, info, perMetre(image.hDotsPerInch), perMetre(image.vDotsPerInch), PNG_RESOLUTION_METER);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, rowFilter);

@@ -1,12 +1,15 @@
 // The PNG writer: the same picture as the PCX file, as a one-bit greyscale PNG (0 black,
-// 1 white), not interlaced, written one row at a time through libpng. A row's bytes
-// arrive from right to left, as the packer makes them, and fill the row buffer from its
-// end; the finished row goes to libpng, whose output is collected in a block buffer and
-// written to the file a block at a time. Memory stays the same whatever the picture's
-// size: one row, one block, and libpng's own compressor state.
+// 1 white; with colours given, a palette of the two dot values' colours), not
+// interlaced, written one row at a time through libpng. A row's bytes arrive from right
+// to left, as the packer makes them, and fill the row buffer from its end; the finished
+// row goes to libpng, whose output is collected in a block buffer and written to the
+// file a block at a time. Memory stays the same whatever the picture's size: one row,
+// one block, and libpng's own compressor state.
 //
-// The file: the 8-byte signature, IHDR (width, height, bit depth 1, colour type 0),
-// pHYs (the resolution in dots per metre, when both are known), IDAT chunks of the
+// The file: the 8-byte signature, IHDR (width, height, bit depth 1, colour type 0, or 3
+// with colours), PLTE and tRNS (with colours; tRNS where one is "none"), pHYs (the
+// resolution in dots per metre, when both are known), tEXt or iTXt (the title, when
+// there is one), IDAT chunks of the
 // deflated rows (each row a filter byte and (widthDots + 7) / 8 bytes, leftmost dot in
 // the top bit), IEND.
 #pragma once
@@ -52,6 +55,8 @@ struct PngWriter {
     // What ended a libpng call: the platform's code of a failed write, 203 for memory,
     // 99 for anything else libpng refuses.
     int failure = 0;
+    std::string titleText;  // the Title text as written: Latin-1 or UTF-8
+    bool titleInLatin1 = true;
 
     PngWriter() = default;
     // libpng holds the writer's address: it is never copied or moved. libpng's records

@@ -60,7 +60,8 @@ int readNumber(const std::string& text, std::size_t& at) {
 }
 
 // What the document shows, one value per dot, read back by painting its rectangles
-// on the paper: every path holds "m dx dy h w v h h -w" rectangles only, as written.
+// on the paper: every path holds "m dx dy h w v h h -w" rectangles only, as written;
+// the ink's colour is the document's fill.
 struct Painted {
     std::uint32_t width = 0, height = 0;
     std::string paper, ink;
@@ -74,12 +75,10 @@ Painted paint(const std::string& svg, std::uint32_t width, std::uint32_t height)
     const std::size_t rect = svg.find("<rect ");
     const std::size_t fill = svg.find("fill=\"", rect) + 6;
     picture.paper = svg.substr(fill, 4);
-    for (std::size_t at = svg.find("<path fill=\""); at != std::string::npos; at = svg.find("<path fill=\"", at)) {
+    picture.ink = svg.substr(svg.find(" fill=\"") + 7, 4);
+    for (std::size_t at = svg.find("<path d=\""); at != std::string::npos; at = svg.find("<path d=\"", at)) {
         ++picture.paths;
-        const std::string ink = svg.substr(at + 12, 4);
-        EXPECT_TRUE(picture.ink.empty() || picture.ink == ink);
-        picture.ink = ink;
-        at = svg.find(" d=\"", at) + 4;
+        at += 9;
         int x = 0, y = 0;
         while (svg[at] != '"') {
             EXPECT_EQ(svg[at++], 'm');
@@ -215,9 +214,9 @@ TEST(SvgWriter, TheDocumentOfASmallPicture) {
     const Scanlines lines = {{0xE3, 0xFF}, {0xE3, 0xFF}, {0xE0, 0xFF}, {0xFF, 0xFE}, {0xFF, 0xFE}};
     EXPECT_EQ(writeSvg(lines, 16, 0),
               "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"16px\" height=\"5px\" "
-              "viewBox=\"0 0 16 5\" shape-rendering=\"crispEdges\">\n"
+              "viewBox=\"0 0 16 5\" shape-rendering=\"crispEdges\" fill=\"#000\">\n"
               "<rect width=\"16\" height=\"5\" fill=\"#fff\"/>\n"
-              "<path fill=\"#000\" d=\"m3 0h3v2h-3m0 0h5v1h-5m12 0h1v2h-1\"/>\n"
+              "<path d=\"m3 0h3v2h-3m0 0h5v1h-5m12 0h1v2h-1\"/>\n"
               "</svg>\n");
 }
 
