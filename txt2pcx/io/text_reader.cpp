@@ -91,18 +91,19 @@ void TextReader::open() {
 }
 
 void TextReader::rewind() {
+    // The same open file, never the name again: a text saved under the name in the
+    // meantime (a new file renamed over it) is not read, and the first pass's version
+    // is the one drawn.
     startLine();
-    if (isCopy) {
-        position = 0;
-        fill = 0;
-        bufferOffset = 0;
-        const int code = platform::rewindFile(handle);
-        if (code != 0) ioResult = static_cast<std::uint16_t>(code);
-        return;
-    }
-    close();
-    if (ioResult == 0) open();
+    position = 0;
+    fill = 0;
+    bufferOffset = 0;
+    if (!readable()) return;
+    const int code = platform::rewindFile(handle);
+    if (code != 0) ioResult = static_cast<std::uint16_t>(code);
 }
+
+bool TextReader::unchanged() const { return !isOpen || platform::fileVersion(handle) == firstVersion; }
 
 void TextReader::close() {
     position = 0;
@@ -205,6 +206,7 @@ bool convertToken(const std::uint8_t* token, std::size_t length, std::int32_t& r
 
 std::int32_t TextReader::readNumber(bool* codePoint) {
     if (codePoint != nullptr) *codePoint = false;
+    numberMissing = false;
     if (!readable()) return 0;
     int next = fetch();
     while (next != physicalEnd && next != endMark && next <= ' ') {
@@ -219,7 +221,10 @@ std::int32_t TextReader::readNumber(bool* codePoint) {
         ++position;
         next = fetch();
     }
-    if (length == 0) return 0;
+    if (length == 0) {
+        numberMissing = true;
+        return 0;
+    }
     std::int32_t result = 0;
     if (!convertToken(token, length, result, codePoint)) {
         if (codePoint != nullptr) *codePoint = false;
@@ -247,6 +252,7 @@ void TextReader::openText() {
 
 void TextReader::noteFileSize() {
     if (!platform::fileSize(handle, fileBytes)) fileBytes = UINT64_MAX;  // never decides early
+    firstVersion = platform::fileVersion(handle);
 }
 
 bool TextReader::lineAhead() {
