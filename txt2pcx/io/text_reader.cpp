@@ -1,6 +1,9 @@
 // Buffered reading of text files.
 #include "io/text_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/error_codes.h"
 
 void ColumnCounts::takeWider(const ColumnCounts& line) {
@@ -132,18 +135,30 @@ int TextReader::refill() {
 
 void TextReader::skipLine() {
     if (!readable()) return;
+    // The line's bytes in the buffer are looked through in bulk: it ends at its first CR,
+    // or at an LF before it where an LF ends a line (or may: the first CR or LF decides),
+    // and a 26 before either stops it unconsumed.
     for (;;) {
-        const int next = fetch();
-        if (next == physicalEnd || next == endMark) return;
-        ++position;
-        if (next == '\r') break;
-        if (next == '\n') {
-            if (lineEnds == LineEnds::undecided) noteLineEnd(next);
-            if (lineEnds == LineEnds::lf) return;
+        const std::uint8_t* const start = buffer.data() + position;
+        const std::size_t count = fill - position;
+        const auto* end = static_cast<const std::uint8_t*>(std::memchr(start, '\r', count));
+        if (end == nullptr) end = start + count;
+        if (lineEnds != LineEnds::cr) {
+            const auto* lf = static_cast<const std::uint8_t*>(std::memchr(start, '\n', end - start));
+            if (lf != nullptr) end = lf;
         }
+        const auto* mark = static_cast<const std::uint8_t*>(std::memchr(start, endMark, end - start));
+        if (mark != nullptr) {
+            position += static_cast<std::uint32_t>(mark - start);
+            return;
+        }
+        position += static_cast<std::uint32_t>(end - start);
+        if (position < fill) break;          // at the line end
+        if (fetch() == physicalEnd) return;  // the buffer refilled, unless the file is over
     }
-    if (lineEnds == LineEnds::undecided) noteLineEnd('\r');
-    if (fetch() == '\n') ++position;
+    const std::uint8_t lineEnd = buffer[position++];
+    if (lineEnds == LineEnds::undecided) noteLineEnd(lineEnd);
+    if (lineEnd == '\r' && fetch() == '\n') ++position;
 }
 
 namespace {
@@ -201,11 +216,44 @@ bool convertToken(const std::uint8_t* token, std::size_t length, std::int32_t& r
     return true;
 }
 
+// The common token, a '-' sign or none and one to nine decimal digits, converted on its
+// own (nine digits stay below 2147483647): false for any other, which convertToken reads.
+bool convertShortDecimal(const std::uint8_t* token, std::size_t length, std::int32_t& result) {
+    const std::size_t first = token[0] == '-' ? 1 : 0;
+    if (length == first || length - first > 9) return false;
+    std::int32_t value = 0;
+    for (std::size_t i = first; i < length; ++i) {
+        const unsigned digit = token[i] - unsigned{'0'};
+        if (digit > 9) return false;
+        value = value * 10 + static_cast<std::int32_t>(digit);
+    }
+    result = first != 0 ? -value : value;
+    return true;
+}
+
 }  // namespace
 
 std::int32_t TextReader::readNumber(bool* codePoint) {
     if (codePoint != nullptr) *codePoint = false;
     if (!readable()) return 0;
+    // The common number lies in the buffer with its separators and the byte after it, and
+    // is taken from there. One that reaches the end of the buffer (a refill, or the end of
+    // the file) or stops at a 26 is read byte by byte from its first byte on.
+    const std::uint8_t* const bytes = buffer.data();
+    std::uint32_t start = position;
+    while (start < fill && bytes[start] <= ' ' && bytes[start] != endMark) ++start;
+    for (std::uint32_t i = position; i < start && lineEnds == LineEnds::undecided; ++i) noteLineEnd(bytes[i]);
+    position = start;
+    std::uint32_t end = start;
+    while (end < fill && bytes[end] > ' ') ++end;
+    if (end == fill || end == start) return readNumberSlowly(codePoint);
+    position = end;
+    std::int32_t result = 0;
+    if (convertShortDecimal(bytes + start, end - start, result)) return result;
+    return converted(bytes + start, std::min<std::size_t>(end - start, tokenLimit), codePoint);
+}
+
+std::int32_t TextReader::readNumberSlowly(bool* codePoint) {
     int next = fetch();
     while (next != physicalEnd && next != endMark && next <= ' ') {
         ++position;
@@ -220,6 +268,10 @@ std::int32_t TextReader::readNumber(bool* codePoint) {
         next = fetch();
     }
     if (length == 0) return 0;
+    return converted(token, length, codePoint);
+}
+
+std::int32_t TextReader::converted(const std::uint8_t* token, std::size_t length, bool* codePoint) {
     std::int32_t result = 0;
     if (!convertToken(token, length, result, codePoint)) {
         if (codePoint != nullptr) *codePoint = false;

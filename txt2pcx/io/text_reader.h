@@ -214,6 +214,11 @@ struct TextReader {
 
     // plain[] entries other than 0 (a byte that does not stand for itself).
     static constexpr std::uint8_t plainByte = 1, plainBeforeNoMark = 2;
+    // readNumber's reading of a number that its quick path leaves: byte by byte, through
+    // refills; and the conversion of a token of 1 to 32 bytes, which sets 106 when it is
+    // malformed.
+    std::int32_t readNumberSlowly(bool* codePoint);
+    std::int32_t converted(const std::uint8_t* token, std::size_t length, bool* codePoint);
     bool nextCharInLineSlowly(DrawnCode& code);
     bool nextCodeOfBytes(DrawnCode& code);
     bool nextCodeOfUtf8(DrawnCode& code);
