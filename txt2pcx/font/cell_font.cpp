@@ -22,6 +22,7 @@ constexpr std::uint8_t setEndRecord = '>';
 constexpr std::uint8_t fallbackFontRecord = '@';
 constexpr std::size_t fontNameLimit = 4096;
 
+constexpr std::size_t reservedHighPages = 128;
 constexpr std::uint32_t rowDotLimit = 31;  // a 32-bit row holds its marker and 31 dots
 
 // What exists only while the file is read.
@@ -128,26 +129,33 @@ void readPatternRow(LoadState& state, CellFont& font) {
     PatternRow value = 1;  // the marker alone: a row of no dots
     std::uint32_t dots = 0;
     for (;;) {
-        // The dots that lie in the buffer, taken from it directly: bytes of 32 and more
-        // but the apostrophe, which readChar would hand back unchanged. Every read so
+        // The row as far as it lies in the buffer, taken from it directly: bytes of 32
+        // and more but the apostrophe are dots, as readChar would hand them back, and the
+        // byte that ends the row is consumed as readChar would consume it. Every read so
         // far was checked, so no failure is pending.
         const std::uint8_t* const bytes = reader.buffer.data();
         std::uint32_t at = reader.position;
-        PatternRow eight;
-        while (at + 8 <= reader.fill && dots + 8 <= rowDotLimit && eightDots(bytes + at, eight)) {
-            value = value << 8 | (eight ^ (flip * 0xFFu));
-            dots += 8;
-            at += 8;
-        }
-        for (; at < reader.fill; ++at) {
+        while (at < reader.fill) {
             const std::uint8_t c = bytes[at];
-            if (c == patternRowRecord || c < ' ') break;
+            if (c == patternRowRecord || c < ' ') {
+                reader.position = at + 1;
+                if (reader.lineEnds == LineEnds::undecided) reader.noteLineEnd(c);
+                goto ended;
+            }
+            PatternRow eight;
+            if (at + 8 <= reader.fill && dots + 8 <= rowDotLimit && eightDots(bytes + at, eight)) {
+                value = value << 8 | (eight ^ (flip * 0xFFu));
+                dots += 8;
+                at += 8;
+                continue;
+            }
             if (dots == rowDotLimit) raiseFatalError(rangeCheckError);
             value = 2 * value + ((c == ' ' ? 0 : 1) ^ flip);
             ++dots;
+            ++at;
         }
         reader.position = at;
-        // The byte that ends the row, or the first of a refilled buffer.
+        // The first byte of a refilled buffer, or 26 at the end of the file.
         const std::uint8_t c = reader.readChar();
         checkIoResult();
         if (c == patternRowRecord || c < ' ') break;
@@ -155,6 +163,7 @@ void readPatternRow(LoadState& state, CellFont& font) {
         value = 2 * value + ((c == ' ' ? 0 : 1) ^ flip);
         ++dots;
     }
+ended:
     // The character that ended the row has been consumed: the closing apostrophe, or a
     // control character such as CR or TAB (26 at the physical end of the file).
     ++state.rowCount;
@@ -185,6 +194,9 @@ void readFallbackFont(LoadState& state, CellFont& font) {
 std::uint16_t& highEntry(CellFont& font, CellCode code) {
     if (font.highPageOf.empty()) {
         font.highPageOf.assign((cellCodeLimit >> highPageBits) + 1, 0);
+        // Room for the pages of the shipped files, which map codes up to half a million:
+        // they are made without moving the pages made before them.
+        font.highPages.reserve(reservedHighPages);
         font.highPages.emplace_back();  // page 0, never named
     }
     std::uint16_t& page = font.highPageOf[code >> highPageBits];
@@ -257,6 +269,29 @@ void completeFont(CellFont& font, bool invert, bool wideCodes) {
     // codes: the codes of its pages that no list maps draw set 0, as they start.
 }
 
+// The bytes that end a run of bytes between records: those that start a record, and 26.
+struct ByteSet {
+    bool contains[256];
+};
+
+constexpr ByteSet recordBoundaries = [] {
+    ByteSet set{};
+    for (const std::uint8_t c : {commentRecord, pitchRecord, numberedGlyphRecord, literalGlyphRecord, patternRowRecord,
+                                 setEndRecord, fallbackFontRecord, endMark})
+        set.contains[c] = true;
+    return set;
+}();
+
+// Skips the bytes between records that lie in the buffer, all at once: the record loop
+// would read them one by one and skip each.
+void skipBetweenRecords(TextReader& reader) {
+    const std::uint8_t* const bytes = reader.buffer.data();
+    std::uint32_t at = reader.position;
+    while (at < reader.fill && !recordBoundaries.contains[bytes[at]]) ++at;
+    if (reader.lineEnds == LineEnds::undecided) reader.noteLineEnds(at);
+    reader.position = at;
+}
+
 }  // namespace
 
 void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
@@ -269,7 +304,9 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
     checkIoResult();
 
     TextReader& reader = state.reader;
-    while (!reader.atFileEnd()) {
+    for (;;) {
+        skipBetweenRecords(reader);
+        if (reader.atFileEnd()) break;
         checkIoResult();
         const std::uint8_t c = reader.readChar();
         checkIoResult();

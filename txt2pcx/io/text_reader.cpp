@@ -216,44 +216,22 @@ bool convertToken(const std::uint8_t* token, std::size_t length, std::int32_t& r
     return true;
 }
 
-// The common token, a '-' sign or none and one to nine decimal digits, converted on its
-// own (nine digits stay below 2147483647): false for any other, which convertToken reads.
-bool convertShortDecimal(const std::uint8_t* token, std::size_t length, std::int32_t& result) {
-    const std::size_t first = token[0] == '-' ? 1 : 0;
-    if (length == first || length - first > 9) return false;
-    std::int32_t value = 0;
-    for (std::size_t i = first; i < length; ++i) {
-        const unsigned digit = token[i] - unsigned{'0'};
-        if (digit > 9) return false;
-        value = value * 10 + static_cast<std::int32_t>(digit);
-    }
-    result = first != 0 ? -value : value;
-    return true;
-}
-
 }  // namespace
 
-std::int32_t TextReader::readNumber(bool* codePoint) {
-    if (codePoint != nullptr) *codePoint = false;
+std::int32_t TextReader::readNumberSlowly(bool* codePoint) {
     if (!readable()) return 0;
-    // The common number lies in the buffer with its separators and the byte after it, and
-    // is taken from there. One that reaches the end of the buffer (a refill, or the end of
-    // the file) or stops at a 26 is read byte by byte from its first byte on.
     const std::uint8_t* const bytes = buffer.data();
     std::uint32_t start = position;
     while (start < fill && bytes[start] <= ' ' && bytes[start] != endMark) ++start;
-    for (std::uint32_t i = position; i < start && lineEnds == LineEnds::undecided; ++i) noteLineEnd(bytes[i]);
+    if (lineEnds == LineEnds::undecided) noteLineEnds(start);
     position = start;
     std::uint32_t end = start;
     while (end < fill && bytes[end] > ' ') ++end;
-    if (end == fill || end == start) return readNumberSlowly(codePoint);
-    position = end;
-    std::int32_t result = 0;
-    if (convertShortDecimal(bytes + start, end - start, result)) return result;
-    return converted(bytes + start, std::min<std::size_t>(end - start, tokenLimit), codePoint);
-}
-
-std::int32_t TextReader::readNumberSlowly(bool* codePoint) {
+    if (end < fill && end != start) {
+        position = end;
+        return converted(bytes + start, std::min<std::size_t>(end - start, tokenLimit), codePoint);
+    }
+    // Byte by byte: the number reaches the end of the buffer, or there is none before a 26.
     int next = fetch();
     while (next != physicalEnd && next != endMark && next <= ' ') {
         ++position;
