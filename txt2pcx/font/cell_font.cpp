@@ -190,8 +190,8 @@ void readFallbackFont(LoadState& state, CellFont& font) {
     font.fallbackFontNamed = true;
 }
 
-// The entry of a code of 32767 or more, its page made where it has none.
-std::uint16_t& highEntry(CellFont& font, CellCode code) {
+// The entry of a code of 32767 or more whose page is not made yet: the page made.
+std::uint16_t& newHighEntry(CellFont& font, CellCode code) {
     if (font.highPageOf.empty()) {
         font.highPageOf.assign((cellCodeLimit >> highPageBits) + 1, 0);
         // Room for the pages of the shipped files, which map codes up to half a million:
@@ -200,11 +200,18 @@ std::uint16_t& highEntry(CellFont& font, CellCode code) {
         font.highPages.emplace_back();  // page 0, never named
     }
     std::uint16_t& page = font.highPageOf[code >> highPageBits];
-    if (page == 0) {
-        page = static_cast<std::uint16_t>(font.highPages.size());
-        font.highPages.emplace_back();  // all set 0: only a file of wide codes has pages
-    }
+    page = static_cast<std::uint16_t>(font.highPages.size());
+    font.highPages.emplace_back();  // all set 0: only a file of wide codes has pages
     return font.highPages[page][code & ((1u << highPageBits) - 1)];
+}
+
+// The entry of a code of 32767 or more, its page made where it has none.
+std::uint16_t& highEntry(CellFont& font, CellCode code) {
+    if (!font.highPageOf.empty()) {
+        const std::uint16_t page = font.highPageOf[code >> highPageBits];
+        if (page != 0) return font.highPages[page][code & ((1u << highPageBits) - 1)];
+    }
+    return newHighEntry(font, code);
 }
 
 void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
@@ -245,6 +252,7 @@ void readSetEnd(LoadState& state, CellFont& font) {
     if (state.rowCount > patternSetRowLimit) raiseFatalError(rangeCheckError);
     const auto set = static_cast<std::uint16_t>(font.patternSetTable.size());
     PatternSet& added = font.patternSetTable.emplace_back();
+    added.rows.reserve(state.rowCount + 1);
     added.rows.assign(state.pendingRows + 1, state.pendingRows + 1 + state.rowCount);
     added.rows.push_back(0);
     mapCodes(state, font, set);
@@ -282,14 +290,25 @@ constexpr ByteSet recordBoundaries = [] {
     return set;
 }();
 
-// Skips the bytes between records that lie in the buffer, all at once: the record loop
-// would read them one by one and skip each.
-void skipBetweenRecords(TextReader& reader) {
-    const std::uint8_t* const bytes = reader.buffer.data();
-    std::uint32_t at = reader.position;
-    while (at < reader.fill && !recordBoundaries.contains[bytes[at]]) ++at;
-    if (reader.lineEnds == LineEnds::undecided) reader.noteLineEnds(at);
-    reader.position = at;
+// Finds the next record: its first character, consumed, in c; false at the end of the
+// file. The bytes between records are skipped in bulk as long as they lie in the buffer,
+// which is all one to skipping each by itself.
+bool nextRecord(TextReader& reader, std::uint8_t& c) {
+    for (;;) {
+        const std::uint8_t* const bytes = reader.buffer.data();
+        std::uint32_t at = reader.position;
+        while (at < reader.fill && !recordBoundaries.contains[bytes[at]]) ++at;
+        if (reader.lineEnds == LineEnds::undecided) reader.noteLineEnds(at);
+        reader.position = at;
+        if (at < reader.fill) {
+            if (bytes[at] == endMark) return false;
+            c = bytes[at];
+            reader.position = at + 1;
+            return true;
+        }
+        if (reader.atFileEnd()) return false;  // the buffer refills, unless the file is over
+        checkIoResult();
+    }
 }
 
 }  // namespace
@@ -304,12 +323,8 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
     checkIoResult();
 
     TextReader& reader = state.reader;
-    for (;;) {
-        skipBetweenRecords(reader);
-        if (reader.atFileEnd()) break;
-        checkIoResult();
-        const std::uint8_t c = reader.readChar();
-        checkIoResult();
+    std::uint8_t c;
+    while (nextRecord(reader, c)) {
         switch (c) {
         case commentRecord:
             reader.skipLine();
@@ -321,7 +336,7 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
         case patternRowRecord: readPatternRow(state, font); break;
         case setEndRecord: readSetEnd(state, font); break;
         case fallbackFontRecord: readFallbackFont(state, font); break;
-        default: break;  // anything else between records is skipped
+        default: break;
         }
     }
     checkIoResult();
