@@ -123,38 +123,42 @@ bool eightDots(const std::uint8_t* p, PatternRow& bits) {
     return true;
 }
 
+// The dots of a pattern row that lie in the buffer, taken from it directly: bytes of 32
+// and more but the apostrophe are dots, as readChar would hand them back, and the byte
+// that ends the row is consumed as readChar would consume it. True when the row ended
+// there; false at the end of the buffer. Every read so far was checked, so no failure is
+// pending.
+bool takeBufferedDots(TextReader& reader, PatternRow flip, PatternRow& value, std::uint32_t& dots) {
+    const std::uint8_t* const bytes = reader.buffer.data();
+    std::uint32_t at = reader.position;
+    for (; at < reader.fill; ++at) {
+        const std::uint8_t c = bytes[at];
+        if (c == patternRowRecord || c < ' ') {
+            reader.position = at + 1;
+            if (reader.lineEnds == LineEnds::undecided) reader.noteLineEnd(c);
+            return true;
+        }
+        PatternRow eight;
+        if (at + 8 <= reader.fill && dots + 8 <= rowDotLimit && eightDots(bytes + at, eight)) {
+            value = value << 8 | (eight ^ (flip * 0xFFu));
+            dots += 8;
+            at += 7;
+            continue;
+        }
+        if (dots == rowDotLimit) raiseFatalError(rangeCheckError);
+        value = 2 * value + ((c == ' ' ? 0 : 1) ^ flip);
+        ++dots;
+    }
+    reader.position = at;
+    return false;
+}
+
 void readPatternRow(LoadState& state, CellFont& font) {
     TextReader& reader = state.reader;
     const PatternRow flip = state.invert ? 1 : 0;
     PatternRow value = 1;  // the marker alone: a row of no dots
     std::uint32_t dots = 0;
-    for (;;) {
-        // The row as far as it lies in the buffer, taken from it directly: bytes of 32
-        // and more but the apostrophe are dots, as readChar would hand them back, and the
-        // byte that ends the row is consumed as readChar would consume it. Every read so
-        // far was checked, so no failure is pending.
-        const std::uint8_t* const bytes = reader.buffer.data();
-        std::uint32_t at = reader.position;
-        while (at < reader.fill) {
-            const std::uint8_t c = bytes[at];
-            if (c == patternRowRecord || c < ' ') {
-                reader.position = at + 1;
-                if (reader.lineEnds == LineEnds::undecided) reader.noteLineEnd(c);
-                goto ended;
-            }
-            PatternRow eight;
-            if (at + 8 <= reader.fill && dots + 8 <= rowDotLimit && eightDots(bytes + at, eight)) {
-                value = value << 8 | (eight ^ (flip * 0xFFu));
-                dots += 8;
-                at += 8;
-                continue;
-            }
-            if (dots == rowDotLimit) raiseFatalError(rangeCheckError);
-            value = 2 * value + ((c == ' ' ? 0 : 1) ^ flip);
-            ++dots;
-            ++at;
-        }
-        reader.position = at;
+    while (!takeBufferedDots(reader, flip, value, dots)) {
         // The first byte of a refilled buffer, or 26 at the end of the file.
         const std::uint8_t c = reader.readChar();
         checkIoResult();
@@ -163,7 +167,6 @@ void readPatternRow(LoadState& state, CellFont& font) {
         value = 2 * value + ((c == ' ' ? 0 : 1) ^ flip);
         ++dots;
     }
-ended:
     // The character that ended the row has been consumed: the closing apostrophe, or a
     // control character such as CR or TAB (26 at the physical end of the file).
     ++state.rowCount;
