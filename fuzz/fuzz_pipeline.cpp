@@ -179,32 +179,68 @@ std::vector<std::vector<PathPoint>> pathPoints(const std::string& d) {
     return subpaths;
 }
 
-// The dots of width x height that outlines fill by the nonzero rule, offset by (dx, dy):
-// every vertical edge, the closing ones too, adds its direction to the dots right of it.
-void fillOutlines(const std::string& d, long dx, long dy, std::vector<std::uint8_t>& ink, unsigned width,
-                  unsigned height) {
-    std::vector<int> winding(std::size_t{width + 1} * height, 0);
-    for (const std::vector<PathPoint>& points : pathPoints(d)) {
+// What outlines fill by the nonzero rule, in the box of their points: every vertical
+// edge, the closing ones too, adds its direction to the dots right of it.
+struct FilledOutline {
+    long left = 0, top = 0;
+    unsigned width = 0, height = 0;
+    std::vector<std::uint8_t> dots;  // row by row
+};
+
+FilledOutline fillOutlines(const std::string& d) {
+    const std::vector<std::vector<PathPoint>> subpaths = pathPoints(d);
+    FilledOutline filled;
+    long right = 0, bottom = 0;
+    bool first = true;
+    for (const std::vector<PathPoint>& points : subpaths)
+        for (const PathPoint& point : points) {
+            if (first || point.x < filled.left) filled.left = point.x;
+            if (first || point.y < filled.top) filled.top = point.y;
+            if (first || point.x > right) right = point.x;
+            if (first || point.y > bottom) bottom = point.y;
+            first = false;
+        }
+    FUZZ_CHECK(right - filled.left <= 65536 && bottom - filled.top <= 65536, "an outline of %ld x %ld",
+               right - filled.left, bottom - filled.top);
+    filled.width = static_cast<unsigned>(right - filled.left);
+    filled.height = static_cast<unsigned>(bottom - filled.top);
+    std::vector<int> winding(std::size_t{filled.width + 1} * filled.height, 0);
+    for (const std::vector<PathPoint>& points : subpaths) {
         for (std::size_t k = 0; k < points.size(); ++k) {
             const PathPoint from = points[k], to = points[(k + 1) % points.size()];
             FUZZ_CHECK(from.x == to.x || from.y == to.y, "an outline edge that is not straight");
             if (from.x != to.x || from.y == to.y) continue;
-            const long x = from.x + dx;
-            const long top = std::min(from.y, to.y) + dy, bottom = std::max(from.y, to.y) + dy;
-            FUZZ_CHECK(x >= 0 && x <= long(width) && top >= 0 && bottom <= long(height),
-                       "an outline edge outside the picture at %ld, %ld..%ld", x, top, bottom);
+            const auto x = static_cast<std::size_t>(from.x - filled.left);
             const int direction = to.y > from.y ? 1 : -1;
-            for (long y = top; y < bottom; ++y) winding[std::size_t(y) * (width + 1) + std::size_t(x)] += direction;
+            for (long y = std::min(from.y, to.y); y < std::max(from.y, to.y); ++y)
+                winding[std::size_t(y - filled.top) * (filled.width + 1) + x] += direction;
         }
     }
-    for (unsigned y = 0; y < height; ++y) {
+    filled.dots.assign(std::size_t{filled.width} * filled.height, 0);
+    for (unsigned y = 0; y < filled.height; ++y) {
         int sum = 0;
-        for (unsigned x = 0; x < width; ++x) {
-            sum += winding[std::size_t{y} * (width + 1) + x];
-            if (sum != 0) ink[std::size_t{y} * width + x] = 1;
+        for (unsigned x = 0; x < filled.width; ++x) {
+            sum += winding[std::size_t{y} * (filled.width + 1) + x];
+            filled.dots[std::size_t{y} * filled.width + x] = sum != 0;
         }
-        FUZZ_CHECK(sum + winding[std::size_t{y} * (width + 1) + width] == 0, "row %u of an outline does not close", y);
+        FUZZ_CHECK(sum + winding[std::size_t{y} * (filled.width + 1) + filled.width] == 0,
+                   "row %u of an outline does not close", y);
     }
+    return filled;
+}
+
+// The filled outline's ink put into the picture's, moved by (dx, dy); it must lie inside.
+void paint(const FilledOutline& filled, long dx, long dy, std::vector<std::uint8_t>& ink, unsigned width,
+           unsigned height) {
+    const long left = filled.left + dx, top = filled.top + dy;
+    for (unsigned y = 0; y < filled.height; ++y)
+        for (unsigned x = 0; x < filled.width; ++x) {
+            if (filled.dots[std::size_t{y} * filled.width + x] == 0) continue;
+            const long px = left + long(x), py = top + long(y);
+            FUZZ_CHECK(px >= 0 && py >= 0 && px < long(width) && py < long(height),
+                       "ink outside the picture at %ld, %ld", px, py);
+            ink[std::size_t(py) * width + std::size_t(px)] = 1;
+        }
 }
 
 void checkSvgAgainst(const std::string& svgName, const std::vector<std::uint8_t>& pcxLines, unsigned widthDots,
@@ -228,7 +264,7 @@ void checkSvgAgainst(const std::string& svgName, const std::vector<std::uint8_t>
                paper.c_str(), ink.c_str());
     const bool inkWhite = ink == "fff";
     std::vector<std::uint8_t> inked(std::size_t{widthDots} * heightDots, 0);
-    std::vector<std::pair<std::string, std::string>> markers;  // id, outline
+    std::vector<std::pair<std::string, FilledOutline>> markers;  // id, what its outline fills
     while (!reader.take("</svg>\n")) {
         if (reader.take("<style>")) {
             const std::size_t end = svg.find("</style>\n", reader.at);
@@ -237,9 +273,9 @@ void checkSvgAgainst(const std::string& svgName, const std::vector<std::uint8_t>
         } else if (reader.take("<marker id=\"")) {
             std::string id = reader.quoted();
             reader.expect("><path d=\"");
-            std::string outline = reader.quoted();
+            const std::string outline = reader.quoted();
             reader.expect("/></marker>\n");
-            markers.emplace_back(std::move(id), std::move(outline));
+            markers.emplace_back(std::move(id), fillOutlines(outline));
         } else if (reader.take("<path fill=\"none\" marker-mid=\"url(#")) {
             const std::size_t end = svg.find(')', reader.at);
             FUZZ_CHECK(end != std::string::npos, "a marker reference without its end");
@@ -248,7 +284,7 @@ void checkSvgAgainst(const std::string& svgName, const std::vector<std::uint8_t>
             reader.expect(")\" d=\"");
             const std::string places = reader.quoted();
             reader.expect("/>\n");
-            const std::string* outline = nullptr;
+            const FilledOutline* outline = nullptr;
             for (const auto& marker : markers)
                 if (marker.first == id) outline = &marker.second;
             FUZZ_CHECK(outline != nullptr, "a path places the marker %s, which is not defined before it", id.c_str());
@@ -256,12 +292,12 @@ void checkSvgAgainst(const std::string& svgName, const std::vector<std::uint8_t>
             FUZZ_CHECK(subpaths.size() == 1, "a path of places with %zu subpaths", subpaths.size());
             const std::vector<PathPoint>& points = subpaths[0];
             for (std::size_t k = 1; k + 1 < points.size(); ++k)
-                fillOutlines(*outline, points[k].x, points[k].y, inked, widthDots, heightDots);
+                paint(*outline, points[k].x, points[k].y, inked, widthDots, heightDots);
         } else {
             reader.expect("<path d=\"");
             const std::string outline = reader.quoted();
             reader.expect("/>\n");
-            fillOutlines(outline, 0, 0, inked, widthDots, heightDots);
+            paint(fillOutlines(outline), 0, 0, inked, widthDots, heightDots);
         }
     }
     FUZZ_CHECK(reader.at == svg.size(), "%zu bytes follow the end of the SVG document", svg.size() - reader.at);

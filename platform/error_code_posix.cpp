@@ -38,6 +38,8 @@ int errorCodeFor(int errnoValue, Operation operation, const std::string* name) {
     case EDQUOT:
     case EFBIG: return diskWriteError;  // a full disk, a quota, the process's file-size limit
     case ENOMEM: return outOfMemory;
+    case EPIPE: return pipeClosed;
+    case ENAMETOOLONG: return nameTooLong;
     default: return unknownPlatformError;
     }
 }

@@ -30,6 +30,10 @@ int errorCodeFor(std::uint32_t windowsError) {
     case ERROR_OUTOFMEMORY: return outOfMemory;
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL: return diskWriteError;
+    // A pipe whose reader has gone, and a name longer than the file system takes.
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA: return pipeClosed;
+    case ERROR_FILENAME_EXCED_RANGE: return nameTooLong;
     default:
         // ERROR_WRITE_PROTECT (19) to ERROR_GEN_FAILURE (31) are the critical errors
         // 0 to 12: write-protected disk, unknown unit, drive not ready, ...

@@ -24,6 +24,12 @@ enum ErrorCode : int {
     fileNotOpenForInput = 104,
     fileNotOpenForOutput = 105,
     invalidNumericFormat = 106,
+    // Codes of this program beyond the description's table, each with a message of its
+    // own: the text file was written to between the two passes; a pipe whose reader
+    // has gone (EPIPE); a name longer than the file system takes (ENAMETOOLONG).
+    textChanged = 110,
+    pipeClosed = 111,
+    nameTooLong = 112,
     // Critical disk errors: 150 plus the critical-error number, 0 to 12 with a message.
     diskWriteProtected = 150,
     unknownUnit = 151,

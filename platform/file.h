@@ -12,15 +12,34 @@ using FileHandle = std::intptr_t;
 constexpr FileHandle noFile = -1;
 
 int openForReading(const std::string& name, FileHandle& handle);
-// Creates the file, or opens it when it exists, then waits for an exclusive lock on it
-// and only then truncates it: runs that write one name at the same time take turns, the
-// last one's picture stays, and a file is never two pictures at once. The lock lasts
-// until the file is closed. A file that is not a regular disk file (a device, a FIFO)
-// is neither locked nor truncated.
-int createFile(const std::string& name, FileHandle& handle);
-// An unnamed file in the system's temporary folder, open for writing and reading; it
-// goes when it is closed.
+
+// A picture written whole or not at all. A regular file (or a new name) is written to a
+// part beside it, hidden and uniquely named, which replaces the file only once it is
+// complete (commitFile): a failed run leaves the old file as it was, and of runs that
+// write one name at the same time the last one's whole file stays. A name that is a
+// symbolic link replaces the file it points to. A file that is not a regular disk file
+// (a device, a FIFO) and a name for what standard output is are written directly.
+struct NewFile {
+    FileHandle handle = noFile;
+    std::string target;            // the file the part replaces; empty when written directly
+    std::string partName;          // the part's name; empty while the part has none
+    unsigned long attributes = 0;  // Windows: the picture's attributes, given at the rename
+};
+int createFile(const std::string& name, NewFile& file);
+// Closes the file and puts the part in place of the target.
+int commitFile(NewFile& file);
+// Closes the file and removes the part, reporting nothing; the target stays as it was.
+void discardFile(NewFile& file);
+// Removes a part that a run still holds when the process is ended by a signal or by
+// Ctrl-C. Safe in a signal handler.
+void removePendingPart();
+
+// An unnamed file in the temporary folder (temporaryFolder), open for writing and
+// reading; it goes when it is closed.
 int createTemporaryFile(FileHandle& handle);
+// Where temporary files go: TMPDIR (POSIX) or the folder GetTempPathW gives (Windows),
+// else the system's temporary folder.
+std::string temporaryFolder();
 // True for a regular disk file, which can be opened again by name and read again; false
 // for a pipe, a FIFO, a character device or a socket, which give their bytes once.
 bool isRegularFile(FileHandle handle);
@@ -30,6 +49,14 @@ int rewindFile(FileHandle handle);
 int seekFile(FileHandle handle, std::uint64_t offset);
 // The size in bytes of an open regular file; false when it cannot be told.
 bool fileSize(FileHandle handle, std::uint64_t& size);
+// What tells one version of an open regular file from another: its size and the time
+// it was last written. Both zero where that cannot be told (a pipe's copy).
+struct FileVersion {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds, or the platform's own unit
+    bool operator==(const FileVersion&) const = default;
+};
+FileVersion fileVersion(FileHandle handle);
 // Reads up to size bytes; got is 0 at the end of the file.
 int readFile(FileHandle handle, void* buffer, std::size_t size, std::size_t& got);
 // Writes all size bytes; a write that stores fewer, or that fails after storing part of

@@ -1,6 +1,8 @@
 // Files by handle on Windows, named through the wide-character services.
 #include "platform/file.h"
 
+#include <cstdlib>
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -28,30 +30,152 @@ int openForReading(const std::string& name, FileHandle& handle) {
     return 0;
 }
 
-int createFile(const std::string& name, FileHandle& handle) {
-    // Opened, not truncated, and shared for writing: another run writing this name
-    // waits for the lock below instead of being refused, and the file is emptied only
-    // once that run has closed it and the lock is ours.
-    const HANDLE created = CreateFileW(widen(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) return lastErrorCode();
-    if (GetFileType(created) == FILE_TYPE_DISK) {
-        OVERLAPPED whole{};
-        if (!LockFileEx(created, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) || !SetEndOfFile(created)) {
-            const int code = lastErrorCode();
-            CloseHandle(created);
-            return code;
-        }
+namespace {
+
+// The part a run holds, for removePendingPart (the console's handler thread): set while
+// the part exists. Empty otherwise.
+wchar_t pendingPart[32768] = L"";
+
+void notePendingPart(const std::wstring& name) {
+    if (name.size() < sizeof pendingPart / sizeof pendingPart[0]) {
+        name.copy(pendingPart, name.size());
+        pendingPart[name.size()] = L'\0';
     }
-    handle = reinterpret_cast<FileHandle>(created);
+}
+
+void forgetPendingPart() { pendingPart[0] = L'\0'; }
+
+std::size_t folderEnd(const std::wstring& name) {
+    const auto separator = name.find_last_of(L"\\/");
+    if (separator != std::wstring::npos) return separator + 1;
+    // "X:name" is name in drive X's current directory.
+    return name.size() >= 2 && name[1] == L':' ? 2 : 0;
+}
+
+// A part's name beside the target: hidden by its attribute and its leading '.', never
+// the picture's own ending, and unique by the process and a count.
+std::wstring partNameFor(const std::wstring& target) {
+    static unsigned count = 0;
+    const std::size_t end = folderEnd(target);
+    return target.substr(0, end) + L"." + target.substr(end) + L".txt2pcx-" + std::to_wstring(GetCurrentProcessId()) +
+           L"-" + std::to_wstring(count++);
+}
+
+// After a refusal of the picture's name that another run may cause for a moment (it
+// holds the name open to look at it, or moves its own picture over it): true, after a
+// pause, while a few more attempts are left. A viewer that holds the picture and shares
+// nothing still ends the run with 5, after the last one.
+bool replacedMeanwhile(int attempt) {
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt >= 50) return false;
+    Sleep(10);
+    SetLastError(error);
+    return true;
+}
+
+}  // namespace
+
+int createFile(const std::string& name, NewFile& file) {
+    file = NewFile{};
+    const std::wstring wideName = widen(name);
+    // The name opened as it is, for writing and not truncated: a file the run could not
+    // write (read-only, held by a viewer that shares no writing) is refused as before,
+    // a device or pipe (NUL, CON, \\.\pipe\...) is written directly, and a disk file
+    // is told where it really is (a link's target).
+    std::wstring target = wideName;
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    // Shared for deletion: another run may move its picture over this one meanwhile.
+    HANDLE existing = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; existing == INVALID_HANDLE_VALUE; ++attempt) {
+        existing = CreateFileW(wideName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (existing != INVALID_HANDLE_VALUE || !replacedMeanwhile(attempt)) break;
+    }
+    if (existing == INVALID_HANDLE_VALUE) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) return lastErrorCode();
+    } else {
+        if (GetFileType(existing) != FILE_TYPE_DISK) {
+            file.handle = reinterpret_cast<FileHandle>(existing);
+            return 0;
+        }
+        std::wstring path(32768, L'\0');
+        const DWORD length = GetFinalPathNameByHandleW(existing, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length > 0 && length < path.size()) target.assign(path.data(), length);
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileInformationByHandle(existing, &info)) attributes = info.dwFileAttributes & ~FILE_ATTRIBUTE_ARCHIVE;
+        CloseHandle(existing);
+    }
+    const std::wstring part = partNameFor(target);
+    notePendingPart(part);
+    // Shared for deletion, so that Ctrl-C's handler can remove it while it is open.
+    const HANDLE created = CreateFileW(part.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+        forgetPendingPart();
+        return lastErrorCode();
+    }
+    file.handle = reinterpret_cast<FileHandle>(created);
+    file.target = narrow(target);
+    file.partName = narrow(part);
+    // The picture keeps the old file's attributes (or has those of any new file) once
+    // the part has replaced it.
+    file.attributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
     return 0;
 }
 
-int createTemporaryFile(FileHandle& handle) {
+int commitFile(NewFile& file) {
+    const HANDLE handle = asHandle(file.handle);
+    file.handle = noFile;
+    if (file.partName.empty()) {
+        const int code = CloseHandle(handle) ? 0 : lastErrorCode();
+        file = NewFile{};
+        return code;
+    }
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = file.attributes;
+    SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+    const std::wstring part = widen(file.partName);
+    int code = CloseHandle(handle) ? 0 : lastErrorCode();
+    if (code == 0) {
+        const std::wstring target = widen(file.target);
+        for (int attempt = 0; !MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING); ++attempt) {
+            if (replacedMeanwhile(attempt)) continue;
+            code = lastErrorCode();
+            break;
+        }
+    }
+    if (code != 0) DeleteFileW(part.c_str());
+    forgetPendingPart();
+    file = NewFile{};
+    return code;
+}
+
+void discardFile(NewFile& file) {
+    if (file.handle != noFile) CloseHandle(asHandle(file.handle));
+    if (!file.partName.empty()) DeleteFileW(widen(file.partName).c_str());
+    forgetPendingPart();
+    file = NewFile{};
+}
+
+void removePendingPart() {
+    if (pendingPart[0] != L'\0') DeleteFileW(pendingPart);
+}
+
+std::string temporaryFolder() {
+    const wchar_t* const variable = _wgetenv(L"TMPDIR");
+    if (variable != nullptr && variable[0] != L'\0') return narrow(variable);
     wchar_t folder[MAX_PATH + 1];
-    wchar_t name[MAX_PATH];
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"t2p", 0, name) == 0) return lastErrorCode();
+    if (length == 0 || length > MAX_PATH) return ".";
+    // Without its closing '\', as the error line names a folder.
+    std::wstring text(folder, length);
+    if (text.size() > 3 && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
+    return narrow(text);
+}
+
+int createTemporaryFile(FileHandle& handle) {
+    wchar_t name[MAX_PATH];
+    if (GetTempFileNameW(widen(temporaryFolder()).c_str(), L"t2p", 0, name) == 0) return lastErrorCode();
     // GetTempFileName has made the file; it goes when its one handle is closed.
     const HANDLE created = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -62,6 +186,17 @@ int createTemporaryFile(FileHandle& handle) {
     }
     handle = reinterpret_cast<FileHandle>(created);
     return 0;
+}
+
+FileVersion fileVersion(FileHandle handle) {
+    LARGE_INTEGER bytes;
+    FILETIME written;
+    if (GetFileType(asHandle(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(asHandle(handle), &bytes) ||
+        !GetFileTime(asHandle(handle), nullptr, nullptr, &written))
+        return {};
+    return {
+        static_cast<std::uint64_t>(bytes.QuadPart),
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime)};
 }
 
 bool isRegularFile(FileHandle handle) { return GetFileType(asHandle(handle)) == FILE_TYPE_DISK; }

@@ -2,6 +2,10 @@
 // or create reports.
 #include "platform/file.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "platform/directory.h"
@@ -78,8 +82,42 @@ TEST_F(File, FailedOpenAndCreateCodes) {
     };
     for (const auto& [name, openCode, createCode] : table) {
         EXPECT_EQ(platform::openForReading(name, handle), openCode) << name;
-        EXPECT_EQ(platform::createFile(name, handle), createCode) << name;
+        platform::NewFile file;
+        EXPECT_EQ(platform::createFile(name, file), createCode) << name;
     }
+}
+
+// A picture is written to a hidden part beside it: discarded, the old file stays as it
+// was; committed, the part replaces it. No part is left either way.
+TEST_F(File, ThePartReplacesThePictureOnlyWhenCommitted) {
+    writeScratchFile(std::filesystem::current_path() / L"picture.pcx", "old");
+    const auto contents = [](const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto parts = [] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            count += entry.path().filename().string().find(".txt2pcx-") != std::string::npos;
+        return count;
+    };
+    platform::NewFile file;
+    ASSERT_EQ(platform::createFile("picture.pcx", file), 0);
+    EXPECT_EQ(platform::writeFile(file.handle, "new", 3), 0);
+    EXPECT_EQ(parts(), 1);
+    platform::discardFile(file);
+    EXPECT_EQ(contents("picture.pcx"), "old");
+    EXPECT_EQ(parts(), 0);
+    ASSERT_EQ(platform::createFile("picture.pcx", file), 0);
+    EXPECT_EQ(platform::writeFile(file.handle, "new", 3), 0);
+    EXPECT_EQ(platform::commitFile(file), 0);
+    EXPECT_EQ(contents("picture.pcx"), "new");
+    EXPECT_EQ(parts(), 0);
+    EXPECT_EQ(GetFileAttributesW(L"picture.pcx") & FILE_ATTRIBUTE_HIDDEN, 0u);
+    // A device is written directly.
+    ASSERT_EQ(platform::createFile("NUL", file), 0);
+    EXPECT_TRUE(file.partName.empty());
+    EXPECT_EQ(platform::commitFile(file), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/directory.h"
+#include "platform/file.h"
 
 namespace platform {
 
@@ -39,7 +40,18 @@ std::string resolveArgv0(const char* argv0) {
     return fullPath(name);
 }
 
-extern "C" void onInterrupt(int) { _exit(255); }
+// A part of the picture still being written goes with the run.
+extern "C" void onInterrupt(int) {
+    removePendingPart();
+    _exit(255);
+}
+
+// A run ended from outside ends as the signal would have ended it, without its part.
+extern "C" void onTermination(int signalNumber) {
+    removePendingPart();
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
 
 }  // namespace
 
@@ -66,6 +78,8 @@ void installInterruptHandling() {
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = onTermination;
+    for (const int ending : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(ending, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
     // A file that reaches the process's size limit (ulimit -f) fails its write with
     // EFBIG, reported as a short write, instead of ending the process without a line.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/command_tail_win32.h"
+#include "platform/file.h"
 #include "platform/wide_text_win32.h"
 
 namespace platform {
@@ -12,9 +13,10 @@ namespace platform {
 namespace {
 
 // Runs on a thread of its own when the console delivers Ctrl-C or Ctrl-Break: the run
-// ends at once, with nothing more written.
+// ends at once, with nothing more written and without the part of its picture.
 BOOL WINAPI onInterrupt(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    removePendingPart();
     TerminateProcess(GetCurrentProcess(), 255);
     return TRUE;
 }

@@ -280,6 +280,14 @@ std::string hintFor(const Txt2pcxState& txt2pcx, int code) {
     return {};
 }
 
+// A text written to in place since the first pass began (its size or time changed) is
+// no one version of the text: the run ends before its picture replaces the old one.
+void checkTextUnchanged(const TextReader& text) {
+    if (text.unchanged()) return;
+    currentFileName = &text.name;
+    raiseFatalError(textChanged, "was written to while it was drawn; the picture was not replaced");
+}
+
 // The definition file's font: loaded, or the one the host kept from an earlier run.
 const CellFont& definitionFont(Txt2pcxState& txt2pcx, Txt2pcxHost* host) {
     if (host == nullptr) {
@@ -394,13 +402,14 @@ int run(Txt2pcxState& txt2pcx, std::vector<std::string> parameters, const char* 
     txt2pcx.joinTable.build(font.dotWidth);
     text.rewind();
     checkIoResult();
+    checkTextUnchanged(text);
     if (txt2pcx.picture.format == PictureFormat::svg) {
         txt2pcx.image.look.documentKey = svgDocumentKey(hashTextBytes(text), font, txt2pcx.image.look);
         checkIoResult();
     }
 
-    // Creating the picture file truncates it: when it is one of the inputs, the text
-    // (still to be read) or the definition file would be lost, so the run ends first.
+    // The picture replaces the file of its name: when that is one of the inputs, the
+    // text or the definition file would be lost, so the run ends first.
     currentFileName = &txt2pcx.pictureFileName;
     if (isStandardOutputName(txt2pcx.pictureFileName)) {
         if (!text.fromStandardInput && platform::namesStandardOutput(txt2pcx.textFileName))
@@ -421,6 +430,8 @@ int run(Txt2pcxState& txt2pcx, std::vector<std::string> parameters, const char* 
     // are left out. (A PNG of no dots was refused after the size report.)
     if (txt2pcx.geometry.widthDots != 0 && txt2pcx.geometry.heightDots != 0)
         renderText(text, txt2pcx.geometry, font, txt2pcx.ring, txt2pcx.packer, txt2pcx.picture, letters);
+    // Written to during the second pass: the picture would be neither version.
+    checkTextUnchanged(text);
     closeAndRelease(text);
     closePicture(txt2pcx.picture);
     return 0;
@@ -429,8 +440,8 @@ int run(Txt2pcxState& txt2pcx, std::vector<std::string> parameters, const char* 
 }  // namespace
 
 // May be called any number of times in one process: however a run ends, it leaves no
-// descriptor, no temporary file and no heap block behind. What it wrote stays, the
-// partly written picture of a failed run too.
+// descriptor, no temporary file and no heap block behind. A failed run leaves the
+// earlier picture as it was (a device or FIFO keeps what was written to it).
 int runTxt2pcx(int argc, char** argv, Txt2pcxHost* host) {
     currentFileName = nullptr;
     fatalHint.clear();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -86,6 +87,14 @@ const char* const smallFont = "'    '\r\n'    '\r\n> 0\r\n#35 0 0 0 0 1\r\n'****
 
 // '#' and '-' at random: a picture that hardly compresses, so that its PNG has more
 // than one block of libpng's output.
+// The parts of pictures left in the folder (hidden, named ".NAME.txt2pcx-...").
+int partsLeft(const std::string& folder) {
+    int parts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        parts += entry.path().filename().string().find(".txt2pcx-") != std::string::npos;
+    return parts;
+}
+
 std::string noiseText() {
     std::string text;
     std::uint32_t state = 12345;
@@ -226,6 +235,9 @@ TEST(RepeatedRuns, LeaveNoDescriptorAndNoHeapBlock) {
         // Each case's picture is its own; a run finds none left by the case's last run.
         const char* const picture = c.parameters.size() > 1 ? c.parameters[1].c_str() : "";
         if (c.ownPicture) unlink(picture);
+        // A run that fails while it draws leaves the picture before it as it was.
+        const bool keepsOldPicture = c.fileSizeLimit != 0 && c.text == Input::file;
+        if (keepsOldPicture) std::ofstream(picture, std::ios::binary) << "the old picture";
 
         int pipeEnds[2] = {-1, -1};
         if (c.text == Input::pipe) {
@@ -250,7 +262,8 @@ TEST(RepeatedRuns, LeaveNoDescriptorAndNoHeapBlock) {
 
         std::uint64_t reportSize = 0, pictureSize = 0;
         const std::uint64_t reportDigest = fileDigest(reportName.c_str(), reportSize);
-        const std::uint64_t pictureDigest = c.ownPicture ? fileDigest(picture, pictureSize) : 0;
+        const std::uint64_t pictureDigest = c.ownPicture && !keepsOldPicture ? fileDigest(picture, pictureSize) : 0;
+        if (keepsOldPicture) pictureSize = fs::file_size(picture);
         if (!c.seen) {
             c.seen = true;
             c.report = reportDigest;
@@ -260,8 +273,8 @@ TEST(RepeatedRuns, LeaveNoDescriptorAndNoHeapBlock) {
         const bool wrong[] = {
             status != c.status,
             reportDigest != c.report || pictureDigest != c.picture || reportSize == 0,
-            // The partly written picture stays, as far as the disk took it.
-            c.fileSizeLimit != 0 && c.text == Input::file && pictureSize != c.fileSizeLimit,
+            // The part is gone and the old picture stays.
+            keepsOldPicture && (pictureSize != 15 || partsLeft(folder) != 0),
         };
         wrongStatus += wrong[0];
         wrongOutput += wrong[1];

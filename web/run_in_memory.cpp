@@ -40,7 +40,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 }  // namespace
 
 MemoryRun runInMemory(const std::string& programPath, const std::string& pictureName, const std::string& defFile,
-                      bool invert, Txt2pcxHost* host) {
+                      bool invert, const std::vector<std::string>& longOptions, Txt2pcxHost* host) {
     MemoryRun run;
     chdir(memoryRunFolder);
     unlink(pictureName.c_str());
@@ -54,6 +54,7 @@ MemoryRun runInMemory(const std::string& programPath, const std::string& picture
     std::vector<std::string> parameters = {programPath, "diagram.txt", pictureName};
     if (!defFile.empty()) parameters.push_back(defFile);
     if (invert) parameters.emplace_back("/i");
+    parameters.insert(parameters.end(), longOptions.begin(), longOptions.end());
     std::vector<char*> argv;
     for (std::string& parameter : parameters) argv.push_back(parameter.data());
     argv.push_back(nullptr);

@@ -85,7 +85,8 @@ int txt2pcxRender(const std::uint8_t* text, int textSize, const char* format, co
         programPath = programForDefinition(definition, static_cast<std::size_t>(definitionSize));
         defFile = "definition.def";
     }
-    library.lastRun = runInMemory(programPath, std::string("diagram.") + format, defFile, invert != 0, &library.host);
+    library.lastRun =
+        runInMemory(programPath, std::string("diagram.") + format, defFile, invert != 0, {}, &library.host);
     library.lastGeometry = library.host.geometry;
     return library.lastRun.status;
 }

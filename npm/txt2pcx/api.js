@@ -1,12 +1,13 @@
 // The package's interface over the WebAssembly library (web/txt2pcx_library.cpp).
 // scripts/build-npm.sh puts this after the library's glue (createTxt2pcxCore), the
-// module's bytes (wasmBase64) and the shipped definition files (shippedDefinitionTexts),
-// once as ESM and once as CommonJS.
+// module's bytes (wasmPayload) and the shipped definition files (shippedDefinitions),
+// both written as npm/assemble.mjs writes bytes, into index.mjs, which index.cjs hands
+// to CommonJS as it is.
 
 const formats = ["png", "svg", "pcx"];
 
 /** The shipped definition files' names; the first is the default. */
-const definitions = Object.freeze(Object.keys(shippedDefinitionTexts));
+const definitions = Object.freeze(Object.keys(shippedDefinitions));
 
 /** A render the program refused: its exit status and its error line. */
 class Txt2pcxError extends Error {
@@ -19,10 +20,18 @@ class Txt2pcxError extends Error {
   }
 }
 
-function decodeBase64(text) {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+// The bytes of a payload of npm/assemble.mjs: a character of the alphabet past the
+// escapes is a byte value by its rank, an escape and a character one of the rarer.
+function decodePayload({ size, order, text }) {
+  const digits = new Uint8Array(128);
+  for (let i = 0; i < payloadAlphabet.length; ++i) digits[payloadAlphabet.charCodeAt(i)] = i;
+  const direct = payloadAlphabet.length - payloadEscapes;
+  const bytes = new Uint8Array(size);
+  for (let i = 0, n = 0; n < size; ++n) {
+    const digit = digits[text.charCodeAt(i++)];
+    bytes[n] = order[digit >= payloadEscapes ? digit - payloadEscapes
+                                             : direct + digit * payloadAlphabet.length + digits[text.charCodeAt(i++)]];
+  }
   return bytes;
 }
 
@@ -30,7 +39,7 @@ let wasmModule = null;  // compiled, by init() or at the first render
 let core = null;        // the started library
 
 function start() {
-  if (wasmModule === null) wasmModule = new WebAssembly.Module(decodeBase64(wasmBase64));
+  if (wasmModule === null) wasmModule = new WebAssembly.Module(decodePayload(wasmPayload));
   const started = {
     print() {},
     printErr() {},
@@ -45,21 +54,27 @@ function start() {
   const ready = createTxt2pcxCore(started);
   if (ready && typeof ready.catch === "function") ready.catch(() => {});
   if (started.ready && typeof started.ready.catch === "function") started.ready.catch(() => {});
-  for (const name of definitions) {
-    const bytes = latin1Bytes(shippedDefinitionTexts[name]);
-    withBytes(started, [name], bytes, (namePointer, bytesPointer) => {
-      if (started._txt2pcxAddDefinition(namePointer, bytesPointer, bytes.length) !== 0)
-        throw new Error(`txt2pcx: cannot install ${name}`);
-    });
-  }
+  started.installedDefinitions = new Set();
   core = started;
   return core;
 }
 
-function latin1Bytes(text) {
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  return bytes;
+// Puts the shipped definition files that a render with this name (empty: the default)
+// can open beside the program, each the first time: the file of that name, else the
+// name with ".def", else every one of them, as the program could look for any.
+function installDefinitions(module, name) {
+  const wanted = name === "" ? "txt2pcx" : name;
+  let files = [wanted, `${wanted}.def`].filter(file => Object.hasOwn(shippedDefinitions, file));
+  if (files.length === 0) files = definitions;
+  for (const file of files) {
+    if (module.installedDefinitions.has(file)) continue;
+    const bytes = decodePayload(shippedDefinitions[file]);
+    withBytes(module, [file], bytes, (namePointer, bytesPointer) => {
+      if (module._txt2pcxAddDefinition(namePointer, bytesPointer, bytes.length) !== 0)
+        throw new Error(`txt2pcx: cannot install ${file}`);
+    });
+    module.installedDefinitions.add(file);
+  }
 }
 
 // Copies the strings (as UTF-8, 0-terminated) and the bytes into the library's memory
@@ -99,7 +114,7 @@ function library() {
  */
 async function init() {
   if (core !== null) return;
-  if (wasmModule === null) wasmModule = await WebAssembly.compile(decodeBase64(wasmBase64));
+  if (wasmModule === null) wasmModule = await WebAssembly.compile(decodePayload(wasmPayload));
   library();
 }
 
@@ -139,6 +154,7 @@ function render(text, options = {}) {
     throw new TypeError("txt2pcx: definition is a shipped file's name or a definition file's bytes");
   }
   const module = library();
+  if (definitionBytes === null) installDefinitions(module, name);
   let status;
   try {
     status = withBytes(module, [format, name], bytes, (formatPointer, namePointer, textPointer) => {

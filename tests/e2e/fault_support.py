@@ -97,27 +97,44 @@ class Mount:
         test.addCleanup(subprocess.run, ["umount", "-l", target], capture_output=True)
 
 
+OLD_PICTURE = b"the picture of an earlier run"
+
+
+def parts_in(folder):
+    """The parts of pictures in folder: the hidden, uniquely named files a run writes
+    its picture into before it renames one over the picture."""
+    return [name for name in os.listdir(folder) if ".txt2pcx-" in name]
+
+
 def run_on_a_small_disk(test, work, program, parameters, picture):
     """Runs program with parameters in work, where the folder small/ is a 64 KB tmpfs of
-    a mount namespace of its own (root may mount one there); the picture the run left in
-    small/ is copied out to work/partial before the namespace goes. Skips the test
-    where no tmpfs can be mounted. Returns the finished process."""
+    a mount namespace of its own (root may mount one there) that holds the picture of
+    an earlier run (OLD_PICTURE) as small/<picture>; what the run left there is copied
+    out to work/partial, and the names in small/ to work/listing, before the namespace
+    goes. Skips the test where no tmpfs can be mounted. Returns the finished process."""
     os.makedirs(os.path.join(work, "small"), exist_ok=True)
     mount = "mount -t tmpfs -o size=64k tmpfs small 2>/dev/null || exit 222; "
     probe = subprocess.run(["unshare", "--mount", "sh", "-c", mount + "exit 0"], cwd=work,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if probe.returncode != 0:
         test.skipTest("no tmpfs can be mounted here")
-    script = mount + '"$0" "$@"; status=$?; cp "small/%s" partial; exit $status' % picture
+    script = (mount + 'printf "%s" > "small/%s"; "$0" "$@"; status=$?; cp "small/%s" partial; ls -A small > listing; '
+              "exit $status" % (OLD_PICTURE.decode(), picture, picture))
     return subprocess.run(["unshare", "--mount", "sh", "-c", script, program, *parameters], cwd=work,
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
+def check_old_picture_kept_on_a_small_disk(test, work, picture):
+    """After run_on_a_small_disk: the earlier picture is there byte for byte, and no part."""
+    test.assertEqual(read(os.path.join(work, "partial")), OLD_PICTURE)
+    test.assertEqual(read(os.path.join(work, "listing")), picture.encode() + b"\n")
+
+
 def fill_a_small_disk(test, extension):
     """Draws random strokes on 300 lines with the default definition file into
-    small/o<extension> on a 64 KB disk (101, and the part written is kept), then whole
-    into whole<extension> (the test's run_here); checks that the part is a prefix of the
-    whole, which is larger than the disk. Returns (part, whole)."""
+    small/o<extension> on a 64 KB disk that holds an earlier picture of that name (101,
+    and the earlier picture stays, with no part beside it), then whole into
+    whole<extension> (the test's run_here), which is larger than the disk."""
     picker = random.Random(5)
     write(os.path.join(test.work, "t.txt"),
           b"".join(bytes(picker.choice(b"-|+ ") for _ in range(300)) + b"\r\n" for _ in range(300)))
@@ -127,23 +144,38 @@ def fill_a_small_disk(test, extension):
     size_report = report(300, 300, 8, 16, 2432, 4832)
     test.assertEqual((done.returncode, done.stdout, done.stderr),
                      (101, size_report + b"Filename: 'small/%s'. Disk write error.\r\n" % picture.encode(), b""))
+    check_old_picture_kept_on_a_small_disk(test, test.work, picture)
     test.assertEqual(test.run_here("whole" + extension, font=font), (0, size_report, b""))
-    partial, whole = read(os.path.join(test.work, "partial")), read(os.path.join(test.work, "whole" + extension))
-    # What was written before the disk filled stays: a prefix of the whole picture.
-    test.assertGreater(len(whole), 65536)
-    test.assertEqual(partial, whole[:len(partial)])
-    return partial, whole
+    test.assertGreater(len(read(os.path.join(test.work, "whole" + extension))), 65536)
 
 
-def interrupt_once_written(test, process, path, size=4096):
-    """Sends SIGINT to the process once the file at path holds more than size bytes;
-    returns (standard output, standard error) of the ended process."""
+def part_written(pid, folder, size):
+    """True once the process holds a file of folder open (its picture's part, named or
+    not) that holds more than size bytes."""
+    fds = "/proc/%d/fd" % pid
+    try:
+        for fd in os.listdir(fds):
+            try:
+                link = os.readlink(os.path.join(fds, fd))
+                if os.path.dirname(link) == folder and os.stat(os.path.join(fds, fd)).st_size > size:
+                    return True
+            except OSError:
+                pass
+    except OSError:
+        pass
+    return False
+
+
+def interrupt_once_written(test, process, path, size=4096, signal_number=signal.SIGINT):
+    """Sends the signal (SIGINT: Ctrl-C) to the process once the part of the picture at
+    path holds more than size bytes; returns (standard output, standard error) of the
+    ended process."""
     deadline = time.monotonic() + 60
-    while not (os.path.exists(path) and os.path.getsize(path) > size):
+    while not part_written(process.pid, os.path.dirname(path), size):
         test.assertIsNone(process.poll(), "the render ended before it could be interrupted")
         test.assertLess(time.monotonic(), deadline)
         time.sleep(0.001)
-    process.send_signal(signal.SIGINT)
+    process.send_signal(signal_number)
     return process.communicate(timeout=10)
 
 

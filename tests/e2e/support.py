@@ -1,7 +1,9 @@
 """Shared pieces of the end-to-end tests: the binary under test, scratch folders, runs."""
+import fcntl
 import os
 import platform
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -114,12 +116,13 @@ def waits_writing_standard_output(pid):
     return fields[:2] == [WRITE_SYSCALL, "0x1"]
 
 
-def run_with_text_changed(test, command, cwd, text_path, second, timeout=60):
+def run_with_text_changed(test, command, cwd, text_path, second, timeout=60, by_rename=False):
     """Runs command, whose text file is text_path, and rewrites that file with second
-    between the two passes. The order is fixed by what the program does, not by timing:
+    between the two passes (in place, or by_rename: a new file renamed over it, as an
+    editor saves). The order is fixed by what the program does, not by timing:
     its standard output is a pipe filled to the brim beforehand, so the size report that
     ends the first pass waits in its write; once the program is seen waiting there, the
-    file is rewritten and the pipe drained, and the second pass opens the new text.
+    file is rewritten and the pipe drained, and the second pass begins.
     Returns (exit status, standard output, standard error)."""
     reader, writer = os.pipe()
     os.set_blocking(writer, False)
@@ -139,7 +142,10 @@ def run_with_text_changed(test, command, cwd, text_path, second, timeout=60):
         while not waits_writing_standard_output(process.pid):
             test.assertIsNone(process.poll(), "the program ended before its size report")
             time.sleep(0.001)
-        write(text_path, second)
+        if by_rename:
+            os.replace(write(text_path + ".new", second), text_path)
+        else:
+            write(text_path, second)
         with os.fdopen(reader, "rb") as pipe:
             out = pipe.read()
         err = process.stderr.read()
@@ -151,27 +157,32 @@ def run_with_text_changed(test, command, cwd, text_path, second, timeout=60):
     return process.returncode, out[filled:], err
 
 
-def run_with_font_held_back(fifo, font, start, meanwhile, timeout=60):
-    """A run whose definition file is the named pipe fifo (made here), held open so that
-    the program's read of it waits: start() starts the run and returns the process;
-    meanwhile(process) waits until the program holds the pipe (it is then in its
-    definition phase, in the program's directory) and changes what the test changes;
-    then the font goes in and the pipe is closed. Returns (exit status, standard output,
-    standard error)."""
-    os.mkfifo(fifo)
-    keep_open = os.open(fifo, os.O_RDWR)
+def run_with_font_held_back(path, font, start, meanwhile, timeout=60):
+    """A run whose definition file path (written here with font) is held back by a
+    write lease, so that the program's open of it waits: start() starts the run and
+    returns the process; once the kernel reports the open (SIGIO to the lease's holder),
+    the program is in its definition phase, in the program's directory, and
+    meanwhile(process) changes what the test changes; then the lease goes and the open
+    goes on. Returns (exit status, standard output, standard error)."""
+    write(path, font)
+    held = os.open(path, os.O_WRONLY)
+    mask = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGIO})
     try:
+        fcntl.fcntl(held, fcntl.F_SETLEASE, fcntl.F_WRLCK)
         process = start()
         try:
+            if signal.sigtimedwait({signal.SIGIO}, timeout) is None:
+                raise AssertionError("the program did not open " + path)
             meanwhile(process)
-            os.write(keep_open, font)
-            os.close(keep_open)
-            keep_open = None
+            fcntl.fcntl(held, fcntl.F_SETLEASE, fcntl.F_UNLCK)
+            os.close(held)
+            held = None
             out, err = process.communicate(timeout=timeout)
         finally:
             process.kill()
             process.wait()
     finally:
-        if keep_open is not None:
-            os.close(keep_open)
+        if held is not None:
+            os.close(held)
+        signal.pthread_sigmask(signal.SIG_SETMASK, mask)
     return process.returncode, out, err

@@ -138,7 +138,7 @@ class CodePoints(unittest.TestCase):
     def test_refusals(self):
         rows = [
             (b"#U+110000 0 0 0 0", 201), (b"#U+D800 0 0 0 0", 201), (b"#U+DFFF 0 0 0 0 1", 201),
-            (b"#U+256D 0 0 0", 0),  # the end of the file reads as zeros, as in any record
+            (b"#U+256D 0 0 0", 100),  # the file ends inside the record: cut off
             (b"#U+12G 0 0 0 0", 106), (b"#U+ 0 0 0 0", 106), (b"'*' > U+20 0", 106),
         ]
         font_name = os.path.join(self.folder, "f.def")

@@ -249,7 +249,8 @@ class StandardOutput(unittest.TestCase):
         os.close(reader)
         done = subprocess.run([os.environ["TXT2PCX"]], stdout=writer, stderr=subprocess.PIPE)
         os.close(writer)
-        self.assertEqual((done.returncode, done.stderr), (99, b""))
+        # 111, "Pipe closed": the syntax lines name no file.
+        self.assertEqual((done.returncode, done.stderr), (111, b""))
 
 
 if __name__ == "__main__":

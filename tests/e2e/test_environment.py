@@ -5,6 +5,7 @@ the program either writes the whole picture or ends with its line and status, ne
 with status 0 and a wrong picture."""
 import functools
 import os
+import signal
 import subprocess
 import sys
 import threading
@@ -12,7 +13,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import decode_with_pillow, random_text, small_font  # noqa: E402
+from fault_support import (HUGE_TEXT, OLD_PICTURE, decode_with_pillow, huge_picture_font, part_written,  # noqa: E402
+                           parts_in, random_text, small_font)
 from support import install_program, read, report, run, run_with_font_held_back, scratch, write  # noqa: E402
 
 
@@ -70,19 +72,18 @@ class StartDirectory(Setting):
     in, whatever has become of its name, and never to "/"."""
 
     def test_a_start_directory_renamed_during_the_run_is_where_the_picture_goes(self):
-        # The definition file is a named pipe: the run waits in the definition phase,
-        # in the program's directory, while the start directory gets another name.
+        # The definition file is held back by a lease: the run waits in the definition
+        # phase, in the program's directory, while the start directory gets another name.
         write(os.path.join(self.work, "plan.txt"), b"#-#\r\n")
-        fifo = os.path.join(self.root, "wait.def")
+        held = os.path.join(self.root, "wait.def")
         moved = self.work + "-moved"
 
         def rename_start_directory(process):
-            wait_until_open(self, process, fifo)
             os.rename(self.work, moved)
 
-        start = functools.partial(subprocess.Popen, [self.program, "plan.txt", "out.pcx", fifo], cwd=self.work,
+        start = functools.partial(subprocess.Popen, [self.program, "plan.txt", "out.pcx", held], cwd=self.work,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.assertEqual(run_with_font_held_back(fifo, small_font(), start, rename_start_directory),
+        self.assertEqual(run_with_font_held_back(held, small_font(), start, rename_start_directory),
                          (0, report(3, 1, 4, 2, 12, 2), b""))
         size, _ = decode_with_pillow(os.path.join(moved, "out.pcx"))
         self.assertEqual(size, (12, 2))
@@ -103,35 +104,37 @@ class StartDirectory(Setting):
 
 
 class ConcurrentWriters(Setting):
-    """Runs that write one picture name take turns: each truncates the file only once it
-    holds the lock, so the file is always one run's whole picture."""
+    """Runs that write one picture name each write a part of their own and rename it
+    over the picture: the file is always one run's whole picture (the last rename wins),
+    no run waits for another, and no part is left."""
 
-    def test_the_file_waits_untouched_for_a_locked_file(self):
-        import fcntl
-        text = write(os.path.join(self.work, "plan.txt"), random_text(2, 40, 20))
-        pcx = write(os.path.join(self.work, "out.pcx"), b"another run's picture")
-        expected = self.picture(read(text))[2]
-        with open(pcx, "rb") as holder:
-            fcntl.flock(holder, fcntl.LOCK_EX)
-            process = subprocess.Popen([self.program, "plan.txt", "out.pcx", self.font], cwd=self.work,
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            try:
-                deadline = time.monotonic() + 60
-                while not waits_for_lock(process.pid):
-                    self.assertIsNone(process.poll(), "the run did not wait for the lock")
-                    self.assertLess(time.monotonic(), deadline)
-                    time.sleep(0.001)
-                self.assertEqual(read(pcx), b"another run's picture")
-            finally:
-                fcntl.flock(holder, fcntl.LOCK_UN)
-            out, err = process.communicate(timeout=60)
-        self.assertEqual((process.returncode, err), (0, b""))
-        self.assertEqual(read(pcx), expected)
+    def test_a_stopped_run_holds_nothing(self):
+        # A run stopped in the middle of a huge picture (kill -STOP): another run writes
+        # the name at once, and the stopped run, killed, leaves its part nowhere.
+        font = write(os.path.join(self.root, "huge.def"), huge_picture_font())
+        write(os.path.join(self.work, "huge.txt"), HUGE_TEXT)
+        stopped = subprocess.Popen([self.program, "huge.txt", "out.pcx", font], cwd=self.work,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + 60
+            while not part_written(stopped.pid, self.work, 4096):
+                self.assertIsNone(stopped.poll(), "the huge picture was done before it could be stopped")
+                self.assertLess(time.monotonic(), deadline)
+                time.sleep(0.001)
+            stopped.send_signal(signal.SIGSTOP)
+            status, out, expected = self.picture(random_text(2, 40, 20), "alone.pcx")
+            self.assertEqual(run(self.program, "regular.txt", "out.pcx", self.font, cwd=self.work), (0, out, b""))
+            self.assertEqual(read(os.path.join(self.work, "out.pcx")), expected)
+        finally:
+            stopped.kill()
+            stopped.wait()
+        self.assertEqual(read(os.path.join(self.work, "out.pcx")), expected)
+        self.assertEqual(parts_in(self.work), [])
 
-    def test_eight_runs_writing_one_name(self):
-        # Texts of different sizes, so that a run that truncated another's picture in
-        # the middle would leave a file that is none of them.
-        texts = [random_text(10 + k, 250, 200 + 60 * k) for k in range(8)]
+    def test_sixteen_runs_writing_one_name(self):
+        # Texts of different sizes, so that a run that wrote into another's picture would
+        # leave a file that is none of them.
+        texts = [random_text(10 + k, 250, 200 + 60 * k) for k in range(16)]
         pictures = [self.picture(text, "alone.pcx")[2] for text in texts]
         for k, text in enumerate(texts):
             write(os.path.join(self.work, "plan%d.txt" % k), text)
@@ -139,15 +142,17 @@ class ConcurrentWriters(Setting):
             with self.subTest(attempt=attempt):
                 runs = [subprocess.Popen([self.program, "plan%d.txt" % k, "out.pcx", self.font], cwd=self.work,
                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-                        for k in range(8)]
-                self.assertEqual([process.wait(timeout=120) for process in runs], [0] * 8)
+                        for k in range(16)]
+                self.assertEqual([process.wait(timeout=120) for process in runs], [0] * 16)
                 self.assertTrue(read(os.path.join(self.work, "out.pcx")) in pictures,
-                                "the file is none of the eight pictures")
+                                "the file is none of the sixteen pictures")
+                self.assertEqual(parts_in(self.work), [])
 
 
 class FileSizeLimit(Setting):
     """Under a file-size limit (ulimit -f) the write that reaches it stores what fits and
-    the next fails: both are a short write, 101, with the line naming the PCX file."""
+    the next fails: both are a short write, 101, with the line naming the PCX file; the
+    part goes and the earlier picture stays."""
 
     def test_limits(self):
         text = write(os.path.join(self.work, "plan.txt"), random_text(3, 200, 100))
@@ -157,11 +162,13 @@ class FileSizeLimit(Setting):
         # scanline.
         for limit in (100, 128, 5000):
             with self.subTest(limit=limit):
+                pcx = write(os.path.join(self.work, "out.pcx"), OLD_PICTURE)
                 done = subprocess.run(["prlimit", "--fsize=%d" % limit, self.program, "plan.txt", "out.pcx",
                                        self.font], cwd=self.work, stdin=subprocess.DEVNULL, capture_output=True)
                 self.assertEqual((done.returncode, done.stdout, done.stderr),
                                  (101, out + b"Filename: 'out.pcx'. Disk write error.\r\n", b""))
-                self.assertEqual(read(os.path.join(self.work, "out.pcx")), whole[:limit])
+                self.assertEqual(read(pcx), OLD_PICTURE)
+                self.assertEqual(parts_in(self.work), [])
 
 
 class PictureWithNoDots(Setting):
@@ -212,12 +219,6 @@ def wait_until_open(test, process, path):
         except OSError:
             pass
         time.sleep(0.001)
-
-
-def waits_for_lock(pid):
-    """True while the process waits for a lock: /proc/locks lists it after "->"."""
-    with open("/proc/locks") as f:
-        return any(line.split()[1] == "->" and line.split()[5] == str(pid) for line in f)
 
 
 if __name__ == "__main__":

@@ -4,13 +4,14 @@ try (a full disk, a read-only file for an ordinary user and a grown or shrunk te
 there). Mounting needs root (CI runs as root); without it that test is skipped with
 the reason."""
 import os
+import signal
 import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import (HUGE_SIZE, HUGE_TEXT, Mount, check_pcx, decode_with_pillow,  # noqa: E402
-                           huge_picture_font, interrupt_once_written, small_font)
+from fault_support import (HUGE_SIZE, HUGE_TEXT, OLD_PICTURE, Mount, check_pcx, decode_with_pillow,  # noqa: E402
+                           huge_picture_font, interrupt_once_written, parts_in, small_font)
 from support import install_program, read, report, run, run_with_text_changed, scratch, write  # noqa: E402
 
 
@@ -46,50 +47,88 @@ class ReadOnlyFileSystem(FaultCase):
         self.assertEqual(read(os.path.join(folder, "existing.pcx")), b"old contents")
 
 
+def checker_font():
+    """A dense checkerboard, every dot its own rectangle in SVG: gigabytes of document,
+    where a canvas of mostly paper is written in milliseconds."""
+    odd, even = b"'" + b"* " * 7 + b"*'\r\n", b"'" + b" *" * 7 + b" '\r\n"
+    return (b"% 1 1\r\n#65 0 0 0 0 1\r\n" + b"'" + b" " * 15 + b"'\r\n> 0\r\n" + (odd + even) * 15 + odd
+            + b"> 1 0\r\n")
+
+
 class Interruption(FaultCase):
-    def test_ctrl_c_during_a_long_render(self):
-        pcx = os.path.join(self.work, "out.pcx")
-        process = subprocess.Popen([self.program, "plan.txt", "out.pcx", self.font], cwd=self.work,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        out, err = interrupt_once_written(self, process, pcx)
-        self.assertEqual(process.returncode, 255)
-        # No message: at most the size report, which a buffered standard output may lose.
-        self.assertIn(out, (b"", report(17, 8, 15, 31, *HUGE_SIZE)))
-        self.assertEqual(err, b"")
-        data = read(pcx)
-        width, height, lines = check_pcx(self, data, complete=False)
-        self.assertEqual((width, height), HUGE_SIZE)
-        self.assertLess(lines, height)
+    """Ctrl-C (SIGINT, 255), SIGTERM and SIGKILL in the middle of each picture form: the
+    earlier picture stays byte for byte and no part is left beside it (a killed run's
+    part has no name: it is an unnamed file until it is complete)."""
+
+    FORMS = [("out.pcx", "huge"), ("out.png", "huge"), ("out.svg", "checker")]
+    SIGNALS = [(signal.SIGINT, 255), (signal.SIGTERM, -signal.SIGTERM), (signal.SIGKILL, -signal.SIGKILL)]
+
+    def test_signals_during_a_long_render(self):
+        fonts = {"huge": (self.font, HUGE_TEXT, report(17, 8, 15, 31, *HUGE_SIZE)),
+                 "checker": (write(os.path.join(self.work, "checker.def"), checker_font()),
+                             (b"A" * 4000 + b"\r\n") * 200, report(4000, 200, 15, 31, 4000 * 15, 200 * 31))}
+        for name, kind in self.FORMS:
+            font, text, size_report = fonts[kind]
+            write(os.path.join(self.work, "plan.txt"), text)
+            for signal_number, status in self.SIGNALS:
+                with self.subTest(picture=name, signal=signal_number.name):
+                    picture = write(os.path.join(self.work, name), OLD_PICTURE)
+                    process = subprocess.Popen([self.program, "plan.txt", name, font], cwd=self.work,
+                                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                               stderr=subprocess.PIPE)
+                    out, err = interrupt_once_written(self, process, picture, signal_number=signal_number)
+                    self.assertEqual((process.returncode, err), (status, b""))
+                    # No message: at most the size report, which a buffered standard output may lose.
+                    self.assertIn(out, (b"", size_report))
+                    self.assertEqual(read(picture), OLD_PICTURE)
+                    self.assertEqual(parts_in(self.work), [])
 
 
 class TextChangesBetweenPasses(unittest.TestCase):
-    """The text is rewritten between the passes (run_with_text_changed). The picture
-    keeps the size the first pass measured, nothing is written outside the ring (the
-    sanitized build runs these too), and the file agrees with its header."""
+    """The text is rewritten between the passes (run_with_text_changed). Written to in
+    place, it is no one version of the text: the run ends with 110 and the earlier
+    picture stays. Saved as a new file renamed over it, the run draws the version it
+    measured, which it still holds open."""
 
     FIRST = b"#-#-#\r\n-#-#-\r\n#-#-#\r\n"
+    CHANGED = b"Filename: 'plan.txt'. Text changed while it was drawn.\r\n"
+    HINT = b"txt2pcx: plan.txt: was written to while it was drawn; the picture was not replaced\n"
     CHANGES = [
         ("lines are added", FIRST + b"#####\r\n" * 50),
         ("the file empties", b""),
         # LF alone ends no line: one line of 17 characters where three of 5 were measured
         ("lines lose their CRs", b"#-#-#\n-#-#-\n#-#-#"),
+        ("the same size, other bytes", FIRST.replace(b"#", b"-")),
     ]
 
-    def test_changed_text(self):
+    def setUp(self):
+        self.root = scratch(self)
+        self.program = install_program(os.path.join(self.root, "bin"))
+        # A relative definition file would be looked up beside the program.
+        self.font = write(os.path.join(self.root, "small.def"), small_font())
+        self.pcx = os.path.join(self.root, "out.pcx")
+
+    def run_changed(self, second, by_rename=False):
+        text = write(os.path.join(self.root, "plan.txt"), self.FIRST)
+        write(self.pcx, OLD_PICTURE)
+        return run_with_text_changed(self, [self.program, "plan.txt", "out.pcx", self.font], self.root, text,
+                                     second, by_rename=by_rename)
+
+    def test_a_text_written_to_in_place(self):
         for what, second in self.CHANGES:
             with self.subTest(what):
-                root = scratch(self)
-                program = install_program(os.path.join(root, "bin"))
-                # A relative definition file would be looked up beside the program.
-                font = write(os.path.join(root, "small.def"), small_font())
-                text = write(os.path.join(root, "plan.txt"), self.FIRST)
-                status, out, _ = run_with_text_changed(self, [program, "plan.txt", "out.pcx", font], root, text,
-                                                       second)
-                self.assertEqual((status, out), (0, report(5, 3, 4, 2, 20, 6)))
-                pcx = os.path.join(root, "out.pcx")
-                self.assertEqual(check_pcx(self, read(pcx)), (20, 6, 6))
-                size, _ = decode_with_pillow(pcx)
-                self.assertEqual(size, (20, 6))
+                self.assertEqual(self.run_changed(second), (110, report(5, 3, 4, 2, 20, 6) + self.CHANGED, self.HINT))
+                self.assertEqual(read(self.pcx), OLD_PICTURE)
+                self.assertEqual(parts_in(self.root), [])
+
+    def test_a_text_saved_by_rename(self):
+        alone = os.path.join(self.root, "alone.txt")
+        write(alone, self.FIRST)
+        self.assertEqual(run(self.program, alone, "alone.pcx", self.font, cwd=self.root)[0], 0)
+        for what, second in self.CHANGES:
+            with self.subTest(what):
+                self.assertEqual(self.run_changed(second, by_rename=True), (0, report(5, 3, 4, 2, 20, 6), b""))
+                self.assertEqual(read(self.pcx), read(os.path.join(self.root, "alone.pcx")))
 
 
 if __name__ == "__main__":

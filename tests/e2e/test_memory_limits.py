@@ -24,12 +24,13 @@ def tall_wide_font():
     return b"% 255 1\r\n" + column + row + b"' '\r\n> 0\r\n'*'\r\n> 1 0\r\n"
 
 
-def huge_glyph_records(repeats):
-    """Every character code as a glyph of 181 x 181 cells (32,761 cell codes), all of
-    them `repeats` times over: 67 MB of file per repeat, 16.8 MB of glyphs at any time
-    once a later record for the same character replaces the earlier."""
+def huge_glyph_records(repeats, codes=256):
+    """The first `codes` character codes as glyphs of 181 x 181 cells (32,761 cell
+    codes), all of them `repeats` times over: 65.5 KB of file and of glyph per code and
+    repeat, the glyphs of one round at any time once a later record for the same
+    character replaces the earlier."""
     cells = b"1 " * 32761
-    one_round = b"".join(b"#%d -90 90 -90 90\r\n" % code + cells + b"\r\n" for code in range(256))
+    one_round = b"".join(b"#%d -90 90 -90 90\r\n" % code + cells + b"\r\n" for code in range(codes))
     return one_round * repeats + b"' '\r\n> 0\r\n"
 
 
@@ -61,17 +62,18 @@ class AddressSpaceLimit(unittest.TestCase):
 
     def test_huge_glyph_records_under_a_limit(self):
         write(os.path.join(self.root, "small.def"), small_font())
-        write(os.path.join(self.root, "huge.def"), huge_glyph_records(2))
+        # 120 codes twice: 15.7 MB of file, under the 16 MB a definition file may have.
+        write(os.path.join(self.root, "huge.def"), huge_glyph_records(2, 120))
         write(os.path.join(self.root, "plan.txt"), b"#\r\n")
         limit = smallest_working_limit(self, self.program, ["plan.txt", "plan.pcx", self.defs["small.def"]],
                                        self.root)
-        # 8 MB above what a small font needs: the 16.8 MB of glyphs do not fit.
+        # 2 MB above what a small font needs: the 7.9 MB of glyphs do not fit.
         status, out, _ = run(self.program, "plan.txt", "plan.pcx", self.defs["huge.def"], cwd=self.root,
-                             preexec=address_space_limit(limit + (8 << 20)))
+                             preexec=address_space_limit(limit + (2 << 20)))
         self.assertEqual((status, out), (203, NOT_ENOUGH_MEMORY))
-        # 40 MB above: the glyphs fit, as each record frees the one it replaces.
+        # 20 MB above: the glyphs fit, as each record frees the one it replaces.
         status, _, _ = run(self.program, "plan.txt", "plan.pcx", self.defs["huge.def"], cwd=self.root,
-                           preexec=address_space_limit(limit + (40 << 20)))
+                           preexec=address_space_limit(limit + (20 << 20)))
         self.assertEqual(status, 0)
 
     def test_a_long_text_from_a_pipe_needs_no_more_room_than_a_short_one(self):
@@ -99,8 +101,9 @@ class AddressSpaceLimit(unittest.TestCase):
                          (203, b"Ascii file size:         3         1     chars\r\n"
                                b"Charsize:                4         2     dots\r\n"
                                b"PCX size:               12         2     dots\r\n" + NOT_ENOUGH_MEMORY, b""))
-        # The header chunks went out before the compressor was started.
-        self.assertEqual(read(os.path.join(self.root, "plan.png"))[:8], b"\x89PNG\r\n\x1a\n")
+        # The picture's part went with the failed run.
+        self.assertFalse(os.path.exists(os.path.join(self.root, "plan.png")))
+        self.assertEqual([name for name in os.listdir(self.root) if ".txt2pcx-" in name], [])
 
 
 if __name__ == "__main__":

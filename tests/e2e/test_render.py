@@ -8,7 +8,7 @@ import unittest
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import run_on_a_small_disk  # noqa: E402
+from fault_support import check_old_picture_kept_on_a_small_disk, run_on_a_small_disk  # noqa: E402
 from support import (TXT2PCX, as_nobody, install_program, read, report, run, run_with_text_changed,  # noqa: E402
                      scratch, write)
 
@@ -223,12 +223,10 @@ class PcxFailures(unittest.TestCase):
         self.assertEqual((done.returncode, done.stdout, done.stderr),
                          (101, report(300, 300, 3, 3, 900, 906)
                           + b"Filename: 'small/o.pcx'. Disk write error.\r\n", b""))
+        # The earlier picture stays byte for byte, and no part is left beside it.
+        check_old_picture_kept_on_a_small_disk(self, self.work, "o.pcx")
         self.assertEqual(self.run_here("whole.pcx")[0], 0)
-        partial, whole = read(os.path.join(self.work, "partial")), read(os.path.join(self.work, "whole.pcx"))
-        # What was written before the disk filled stays: a prefix of the whole image.
-        self.assertGreater(len(whole), 65536)
-        self.assertTrue(128 < len(partial) <= 65536)
-        self.assertEqual(partial, whole[:len(partial)])
+        self.assertGreater(len(read(os.path.join(self.work, "whole.pcx"))), 65536)
 
     def test_an_input_named_as_the_pcx_file_is_not_destroyed(self):
         before_text, before_font = read(self.text), read(self.font)
@@ -258,25 +256,31 @@ class PcxFailures(unittest.TestCase):
 
 
 class ChangedText(unittest.TestCase):
-    """The text file changes between the two passes (run_with_text_changed)."""
+    """The text file changes between the two passes (run_with_text_changed): written to
+    in place it ends the run (110) before the picture is replaced; saved by rename, the
+    version measured is the one drawn."""
 
-    def run_changed(self, first, second):
+    def run_changed(self, first, second, by_rename=False):
         work = scratch(self)
         font = write(os.path.join(work, "f.def"), STROKES)
         text = write(os.path.join(work, "t.txt"), first)
-        status, out, err = run_with_text_changed(self, [TXT2PCX, "t.txt", "o.pcx", font], work, text, second)
+        status, out, err = run_with_text_changed(self, [TXT2PCX, "t.txt", "o.pcx", font], work, text, second,
+                                                 by_rename=by_rename)
         return status, out, err, os.path.join(work, "o.pcx")
 
-    def test_a_text_that_grew_is_drawn_at_its_measured_size(self):
-        status, out, err, pcx = self.run_changed(STROKES_TEXT, b"-|--|--|||-\r\n |  -  ||||\r\n||||\r\n")
+    def test_a_text_that_grew_or_shrank_ends_the_run(self):
+        for second in (b"-|--|--|||-\r\n |  -  ||||\r\n||||\r\n", b"-"):
+            status, out, err, pcx = self.run_changed(STROKES_TEXT, second)
+            self.assertEqual((status, out, err),
+                             (110, report(7, 2, 3, 3, 21, 12) + b"Filename: 't.txt'. Text changed while it was drawn.\r\n",
+                              b"txt2pcx: t.txt: was written to while it was drawn; the picture was not replaced\n"))
+            self.assertFalse(os.path.exists(pcx))
+
+    def test_a_text_saved_by_rename_is_drawn_as_measured(self):
+        status, out, err, pcx = self.run_changed(STROKES_TEXT, b"-", by_rename=True)
         self.assertEqual((status, out, err), (0, report(7, 2, 3, 3, 21, 12), b""))
         self.assertEqual(pillow_rows(pcx), STROKES_IMAGE)
         self.assertEqual(netpbm_rows(pcx), STROKES_IMAGE)
-
-    def test_a_text_that_shrank_is_drawn_blank_where_it_ends(self):
-        status, out, err, pcx = self.run_changed(STROKES_TEXT, b"-")
-        self.assertEqual((status, out, err), (0, report(7, 2, 3, 3, 21, 12), b""))
-        self.assertEqual(pillow_rows(pcx), ["." * 21] * 4 + ["###" + "." * 18] + ["." * 21] * 7)
 
 
 if __name__ == "__main__":

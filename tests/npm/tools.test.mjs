@@ -54,7 +54,7 @@ test("Vite builds a page that imports the package, with no configuration", () =>
                    `await init();\ndocument.getElementById("out").innerHTML = renderSvg(${JSON.stringify(diagram)});\n`);
   const run = tool("vite", ["build", "--logLevel", "warn"], { cwd: site });
   assert.equal(run.status, 0, run.stdout + run.stderr);
-  // The one thing Vite says is that the chunk is big: the module and three definition
+  // The one thing Vite says is that the chunk is big: the module and four definition
   // files are in it. Nothing is externalized or left to a polyfill.
   const said = (run.stdout + run.stderr).split("\n").filter(line => line.trim() !== "");
   assert.deepEqual(said.filter(line => !/chunks are larger than|^- |chunkSizeWarningLimit/.test(line)), []);
@@ -71,6 +71,12 @@ test("publint and @arethetypeswrong/cli pass the tarballs", () => {
     const types = tool("attw", [tarball(name), "--format", "ascii"]);
     assert.equal(types.status, 0, `${name}: ${types.stdout}${types.stderr}`);
   }
+});
+
+// The weight a user downloads, in the KB (1,024 bytes) of scripts/bench-npm.sh.
+test("the txt2pcx tarball weighs at most 400 KB packed", () => {
+  const size = fs.statSync(tarball("txt2pcx")).size;
+  assert.ok(size <= 400 * 1024, `${path.basename(tarball("txt2pcx"))} is ${size} bytes packed`);
 });
 
 test("TypeScript takes the types with node16 and with bundler resolution", () => {

@@ -1,6 +1,6 @@
 // The page in headless Chromium, used as a person would: typing, the toolbar, the
-// definition file, the invert switch, the address; every picture is compared with the
-// native txt2pcx's for the same text.
+// definition file, the invert switch, the colours and the scheme, the address; every
+// picture is compared with the native txt2pcx's for the same text.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import http from "node:http";
@@ -74,6 +74,12 @@ async function pageState(page) {
       defFile: document.getElementById("deffile").value,
       defFiles: [...document.getElementById("deffile").options].map(option => option.value),
       invert: document.getElementById("invert").checked,
+      look: {
+        paper: document.getElementById("paper").value,
+        noPaper: document.getElementById("no-paper").checked,
+        ink: document.getElementById("ink").value,
+        scheme: document.getElementById("scheme").value,
+      },
       report: document.getElementById("report").textContent,
       status: Number(document.body.dataset.status),
       pictureShown: !picture.hidden && picture.hasAttribute("src"),
@@ -84,10 +90,10 @@ async function pageState(page) {
   });
 }
 
-// The picture's dots read back through a canvas (red channel: 0 black, 255 white), and
-// the files the three download links give.
-async function pageOutput(page) {
-  const out = await page.evaluate(async () => {
+// The picture's dots read back through a canvas (red channel: 0 black, 255 white; with
+// rgba, all four channels), and the files the three download links give.
+async function pageOutput(page, { rgba: allChannels = false } = {}) {
+  const out = await page.evaluate(async allChannels => {
     const picture = document.getElementById("picture");
     const canvas = document.createElement("canvas");
     canvas.width = picture.naturalWidth;
@@ -95,12 +101,12 @@ async function pageOutput(page) {
     const context = canvas.getContext("2d", { willReadFrequently: true });
     context.drawImage(picture, 0, 0);
     const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
-    const dots = new Uint8Array(rgba.length / 4);
-    for (let i = 0; i < dots.length; ++i) dots[i] = rgba[i * 4];
+    const dots = allChannels ? rgba : new Uint8Array(rgba.length / 4);
+    if (!allChannels) for (let i = 0; i < dots.length; ++i) dots[i] = rgba[i * 4];
     let binary = "";
     for (let i = 0; i < dots.length; i += 0x8000) binary += String.fromCharCode(...dots.subarray(i, i + 0x8000));
     return { width: canvas.width, height: canvas.height, dots: btoa(binary) };
-  });
+  }, allChannels);
   const output = { width: out.width, height: out.height, dots: Buffer.from(out.dots, "base64") };
   for (const format of ["png", "svg", "pcx"]) output[format] = await download(page, format);
   return output;
@@ -112,24 +118,35 @@ function nativeOptions(state) {
 
 // The page shows what the native program makes of the same UTF-8 text: its report
 // lines, its PNG's dots (decoded by Pillow) and its PNG, SVG and PCX files byte for byte.
-// notice: a line the page shows above the report (about the address, not the text).
+// notice: a line the page shows above the report (about the address, not the text);
+// look: the long options the PNG and the SVG are drawn with (the PCX takes none), when
+// there are any, and then the dots are compared in all four channels.
 const addressNotice = "This address holds no readable diagram.\n";
-async function expectNativePicture(page, label, { notice = "" } = {}) {
+const lookNotice = "This address holds a colour or a scheme this page does not take.\n";
+async function expectNativePicture(page, label, { notice = "", look = { png: [], svg: [] } } = {}) {
   await waitForPicture(page);
   const state = await pageState(page);
   const textBytes = Buffer.from(state.text, "utf8");
-  const native = format => runNative(textBytes, { ...nativeOptions(state), pictureName: `diagram.${format}` });
+  const native = format => runNative(textBytes, { ...nativeOptions(state), pictureName: `diagram.${format}`,
+                                                  extra: look[format] ?? [] });
   const png = native("png");
   assert.equal(png.status, 0, `${label}: native status`);
   assert.equal(state.report, notice + png.report, `${label}: report lines`);
-  const output = await pageOutput(page);
-  const decoded = decodeWithPillow(png.picture);
+  const coloured = look.png.length > 0;
+  const output = await pageOutput(page, { rgba: coloured });
+  const decoded = decodeWithPillow(png.picture, coloured ? "RGBA" : "L");
   assert.deepEqual([output.width, output.height], [decoded.width, decoded.height], `${label}: size`);
+  // A canvas keeps no colour where the alpha is 0: a transparent dot is only that.
+  if (coloured) for (const dots of [output.dots, decoded.dots]) clearTransparentDots(dots);
   assert.ok(output.dots.equals(decoded.dots), `${label}: the dots differ from the native picture's`);
   assert.ok(output.png.equals(png.picture), `${label}: PNG bytes`);
   assert.ok(output.svg.equals(native("svg").picture), `${label}: SVG bytes`);
   assert.ok(output.pcx.equals(native("pcx").picture), `${label}: PCX bytes`);
   return { state, output };
+}
+
+function clearTransparentDots(rgba) {
+  for (let i = 0; i < rgba.length; i += 4) if (rgba[i + 3] === 0) rgba.fill(0, i, i + 3);
 }
 
 async function clearText(page) {
@@ -209,7 +226,7 @@ test("an address that holds no readable diagram says so, above the report of the
   const notUtf8 = zlib.deflateRawSync(Buffer.from([0x2b, 0xff, 0xfe, 0x0a])).toString("base64url");
   const unknown = "This address names a definition file this page does not have.\n";
   const cases = [
-    // address, notice, text shown (null: the example)
+    // address, notice, text shown (null: the example), the look's options it keeps
     ["#z=!!!!", addressNotice, null],
     ["#i=1&z=AAAA", addressNotice, null],
     [`#z=${notUtf8}`, addressNotice, null],
@@ -217,10 +234,15 @@ test("an address that holds no readable diagram says so, above the report of the
     ["#t=ab%ZZ", addressNotice, null],
     ["#d=../../etc/passwd&t=%2B--%2B%0A", unknown, "+--+\n"],
     ["#d=nonesuch.def&i=1&t=ab", unknown, "ab"],
+    ["#p=red&t=ab", lookNotice, "ab"],
+    ["#s=dark&t=ab", lookNotice, "ab"],
+    ["#p=%23c00000&k=%23ggg&t=ab", lookNotice, "ab", { png: ["--paper=#c00000"], svg: ["--paper=#c00000"] }],
+    ["#d=nonesuch.def&p=none&k=currentColor&t=ab", unknown + lookNotice, "ab",
+     { png: ["--paper=none"], svg: ["--paper=none"] }],
   ];
-  for (const [fragment, notice, shown] of cases) {
+  for (const [fragment, notice, shown, look] of cases) {
     const page = await openPage(pageUrl + fragment);
-    const { state } = await expectNativePicture(page, fragment, { notice });
+    const { state } = await expectNativePicture(page, fragment, { notice, look });
     if (shown === null) assert.match(state.text, /┌/, `${fragment}: the example stays in the text area`);
     else assert.equal(state.text, shown, fragment);
     assert.equal(new URL(page.url()).hash, fragment, `${fragment}: the address is kept as it came`);
@@ -228,10 +250,81 @@ test("an address that holds no readable diagram says so, above the report of the
     await page.click("#text");
     await page.keyboard.press("End");
     await page.keyboard.type("x");
-    await expectNativePicture(page, `${fragment}, typed on`);
+    await expectNativePicture(page, `${fragment}, typed on`, { look });
     assert.deepEqual(page.errors, []);
     await page.close();
   }
+});
+
+// The look's controls set as a person sets them; a colour as the colour chooser gives it.
+async function setLook(page, { paper = "#ffffff", noPaper = false, ink = "#000000", scheme = "light" }) {
+  await page.select("#scheme", "light");
+  for (const [id, value] of [["paper", paper], ["ink", ink]]) {
+    await page.evaluate((id, value) => {
+      const control = document.getElementById(id);
+      if (control.value === value) return;
+      control.value = value;
+      control.dispatchEvent(new Event("input"));
+    }, id, value);
+  }
+  if ((await pageState(page)).look.noPaper !== noPaper) await page.click("#no-paper");
+  await page.select("#scheme", scheme);
+}
+
+test("the colours and the scheme: the PNG shown and the SVG are the native ones, the PCX plain; the address keeps them", async () => {
+  const cases = [
+    // the controls, the options of the PNG and of the SVG, the look's part of the address
+    [{ paper: "#fffbe0", ink: "#c00000" }, ["--paper=#fffbe0", "--ink=#c00000"], ["--paper=#fffbe0", "--ink=#c00000"],
+     "p=fffbe0&k=c00000"],
+    [{ noPaper: true, ink: "#1f2328" }, ["--paper=none", "--ink=#1f2328"], ["--paper=none", "--ink=#1f2328"],
+     "p=none&k=1f2328"],
+    [{ paper: "#000000", ink: "#ffffff" }, ["--paper=#000000", "--ink=#ffffff"], ["--paper=#000000", "--ink=#ffffff"],
+     "p=000000&k=ffffff"],
+    // The scheme chooses the SVG's colours and sets those of the controls aside; the PNG
+    // keeps the plain ones.
+    [{ ink: "#c00000", scheme: "auto" }, [], ["--scheme=auto"], "k=c00000&s=auto"],
+    [{ noPaper: true }, ["--paper=none"], ["--paper=none"], "p=none"],
+    // The program's own colours give no option and stay out of the address.
+    [{}, [], [], ""],
+  ];
+  const page = await openPage(pageUrl);
+  await page.evaluate(() => {
+    const area = document.getElementById("text");
+    area.value = "+--+ ┌┐\n|ab| └┘\n+--+\n";
+    area.dispatchEvent(new Event("input"));
+  });
+  for (const [defFile, invert] of [["txt2pcx.def", false], ["square.def", true]]) {
+    await page.select("#deffile", defFile);
+    if ((await pageState(page)).invert !== invert) await page.click("#invert");
+    const prefix = (defFile === "txt2pcx.def" ? "" : `d=${defFile}&`) + (invert ? "i=1&" : "");
+    for (const [controls, png, svg, lookAddress] of cases) {
+      const label = `${defFile}${invert ? " /i" : ""} ${JSON.stringify(controls)}`;
+      await setLook(page, controls);
+      const { state, output } = await expectNativePicture(page, label, { look: { png, svg } });
+      const address = page.url();
+      assert.match(new URL(address).hash, new RegExp(`^#${prefix}${lookAddress ? lookAddress + "&" : ""}[zt]=`), label);
+      // The link opens the same look and pictures in a fresh page.
+      const context = await browser.createBrowserContext();
+      const fresh = await openPage(address, context);
+      const reopened = await expectNativePicture(fresh, `${label}, reopened`, { look: { png, svg } });
+      assert.deepEqual(reopened.state.look, state.look, `${label}: the controls reopened`);
+      assert.ok(reopened.output.png.equals(output.png), `${label}: the same picture`);
+      assert.equal(fresh.url(), address, `${label}: the same address`);
+      await context.close();
+    }
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("an address's colours in the command line's forms are taken, and written again in the page's", async () => {
+  const page = await openPage(pageUrl + "#p=%23C00&k=white&s=light&t=ab");
+  const { state } = await expectNativePicture(page, "#c00 and white",
+                                              { look: { png: ["--paper=#cc0000", "--ink=#ffffff"],
+                                                        svg: ["--paper=#cc0000", "--ink=#ffffff"] } });
+  assert.deepEqual(state.look, { paper: "#cc0000", noPaper: false, ink: "#ffffff", scheme: "light" });
+  assert.equal(new URL(page.url()).hash, "#p=cc0000&k=ffffff&t=ab");
+  await page.close();
 });
 
 test("a t= address is percent-decoded only: a + stays a +", async () => {

@@ -21,8 +21,8 @@ before(async () => {
 
 function render(textBytes, { defFile = "", invert = false, pictureName = "diagram.png" } = {}) {
   renderer.FS.writeFile("/diagram/diagram.txt", textBytes);
-  const status = renderer.ccall("renderDiagram", "number", ["string", "string", "number"],
-                                [pictureName, defFile, invert ? 1 : 0]);
+  const status = renderer.ccall("renderDiagram", "number", ["string", "string", "number", "string"],
+                                [pictureName, defFile, invert ? 1 : 0, ""]);
   const start = renderer._pictureBytes();
   return {
     status,

@@ -43,12 +43,12 @@ export function runNative(textBytes, { defFile = "", invert = false, pictureName
 }
 
 // A picture decoded by Pillow (Debian's, for /usr/bin/python3): width, height and one
-// byte per dot, 0 black and 255 white.
-export function decodeWithPillow(bytes) {
+// byte per dot, 0 black and 255 white (or, with mode "RGBA", four bytes per dot).
+export function decodeWithPillow(bytes, mode = "L") {
   const script = [
     "import sys, io",
     "from PIL import Image",
-    "image = Image.open(io.BytesIO(sys.stdin.buffer.read())).convert('L')",
+    `image = Image.open(io.BytesIO(sys.stdin.buffer.read())).convert('${mode}')`,
     "sys.stdout.buffer.write(b'%d %d\\n' % image.size + image.tobytes())",
   ].join("\n");
   const out = execFileSync("/usr/bin/python3", ["-c", script], { input: bytes, maxBuffer: 1 << 28 });

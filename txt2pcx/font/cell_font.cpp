@@ -10,6 +10,7 @@
 #include "text_buffer.h"
 #include "io/text_reader.h"
 #include "platform/error_codes.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -35,10 +36,31 @@ struct LoadState {
     bool wideCodes = false;  // a code list named a code above 32766
 };
 
-// One number and its test: a malformed number or a read error first, then the range.
+// Far above any real definition file (the shipped ones are below 1 MB): a larger file,
+// or one that is no regular file (/dev/zero, a FIFO), is refused before it is read.
+constexpr std::uint64_t definitionFileLimit = 16u << 20;
+
+// A file that ends inside a record was cut short (a full disk, an interrupted copy):
+// it would draw with the missing numbers read as 0.
+[[noreturn]] void raiseCutOff() {
+    raiseFatalError(diskReadError,
+                    "ends inside a record: the file is cut off (a glyph's numbers, a pattern "
+                    "row's closing ' or a code list's closing 0 are missing)");
+}
+
+// True at the physical end of the file, where a record still needs a byte.
+bool atPhysicalEnd(TextReader& reader) {
+    const bool atEnd = reader.readable() && reader.fetch() == TextReader::physicalEnd;
+    checkIoResult();
+    return atEnd;
+}
+
+// One number and its test: a malformed number or a read error first, then the end of
+// the file, then the range.
 std::int32_t readNumberIn(TextReader& reader, std::int32_t low, std::int32_t high) {
     const std::int32_t value = reader.readNumber();
     checkIoResult();
+    if (reader.numberMissing) raiseCutOff();
     if (value < low || value > high) raiseFatalError(rangeCheckError);
     return value;
 }
@@ -64,12 +86,14 @@ void readGlyph(LoadState& state, CellFont& font, bool literalForm) {
     std::int32_t code;
     bool codePointForm = false;
     if (literalForm) {
+        if (atPhysicalEnd(reader)) raiseCutOff();
         code = reader.readChar();
         reader.readChar();  // normally the closing double quote; ignored whatever it is
         checkIoResult();
     } else {
         code = reader.readNumber(&codePointForm);
         checkIoResult();
+        if (reader.numberMissing) raiseCutOff();
         // A code point is a character (no surrogate, none above U+10FFFF); a code of
         // code page 437 is 0..255.
         const bool inRange = codePointForm ? code >= 0 && static_cast<char32_t>(code) <= lastCodePoint &&
@@ -159,7 +183,8 @@ void readPatternRow(LoadState& state, CellFont& font) {
     PatternRow value = 1;  // the marker alone: a row of no dots
     std::uint32_t dots = 0;
     while (!takeBufferedDots(reader, flip, value, dots)) {
-        // The first byte of a refilled buffer, or 26 at the end of the file.
+        // The first byte of a refilled buffer; at the end of the file the row is cut off.
+        if (atPhysicalEnd(reader)) raiseCutOff();
         const std::uint8_t c = reader.readChar();
         checkIoResult();
         if (c == patternRowRecord || c < ' ') break;
@@ -184,6 +209,9 @@ void readFallbackFont(LoadState& state, CellFont& font) {
         const std::uint8_t c = reader.readChar();
         checkIoResult();
         if (name.empty() && (c == ' ' || c == '\t')) continue;
+        // A control character (a NUL above all) names no file: the platform would take
+        // the name up to it.
+        if (c < ' ' && c != '\t') raiseFatalError(rangeCheckError);
         if (name.size() == fontNameLimit) raiseFatalError(rangeCheckError);
         name.push_back(static_cast<char>(c));
     }
@@ -322,8 +350,16 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
     state.reader.name = defFileName;
     attachTextBuffer(state.reader, textBufferSize);
     font = CellFont{};
+    // A FIFO is refused before it is opened, which would wait for a writer.
+    const char* const notRegular = "is no regular file (a device, a FIFO or a pipe gives no definition file)";
+    if (platform::nameKind(defFileName) == platform::NameKind::other) raiseFatalError(fileAccessDenied, notRegular);
     state.reader.open();
     checkIoResult();
+    std::uint64_t size = 0;
+    if (!platform::isRegularFile(state.reader.handle) || !platform::fileSize(state.reader.handle, size))
+        raiseFatalError(fileAccessDenied, notRegular);
+    if (size > definitionFileLimit)
+        raiseFatalError(diskReadError, "is larger than 16 MB, far larger than any definition file");
 
     TextReader& reader = state.reader;
     std::uint8_t c;

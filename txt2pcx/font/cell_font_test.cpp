@@ -235,12 +235,25 @@ TEST(LoadCellFont, SpansAndHexadecimal) {
     EXPECT_EQ(font.glyphTable[65].cells, (std::vector<CellCode>{65535}));
 }
 
-TEST(LoadCellFont, EndOfFileInsideARecordReadsZeros) {
-    CellFont font;
-    ASSERT_EQ(load("#65 0 1 0 0 4", font), 0);
-    EXPECT_EQ(font.glyphTable[65].cells, (std::vector<CellCode>{4, 0}));
-    // After a CR a comment runs on past a lone LF, up to the end of the file here; after
-    // an LF it ends there.
+// A file that ends inside a record was cut short: it is refused (100, "Disk read
+// error", with a hint) instead of drawing with the missing numbers read as 0.
+TEST(LoadCellFont, EndOfFileInsideARecordIsRefused) {
+    const char* const cutOff[] = {
+        "#65 0 1 0 0 4",                       // a glyph's last cell code
+        "#65 0 1",                             // a glyph's bounds
+        "#",                                   // a glyph's code
+        "\"",                                  // a literal glyph's character
+        "% 4",                                 // the pitch
+        "'** ' > 1 -5",                        // a code list without its closing 0
+        "% 1 1 '** ' > 1 0 '**",               // a pattern row without its closing '
+        "#66 0 1 0 0 3 \x1A 4 #65 0 0 0 0 1",  // a 26 where a number is to come
+    };
+    for (const char* file : cutOff) {
+        CellFont font;
+        EXPECT_EQ(load(file, font), 100) << file;
+    }
+    // Files that end between records are whole. After a CR a comment runs on past a lone
+    // LF, up to the end of the file here; after an LF it ends there.
     CellFont stopped;
     ASSERT_EQ(load("\r\n; comment, then a lone LF\n#65 0 0 0 0 1", stopped), 0);
     EXPECT_TRUE(stopped.glyphTable[65].cells.empty());
@@ -249,9 +262,12 @@ TEST(LoadCellFont, EndOfFileInsideARecordReadsZeros) {
     EXPECT_EQ(lfEnded.glyphTable[65].cells, (std::vector<CellCode>{1}));
     EXPECT_EQ(lfEnded.glyphTable[66].cells, (std::vector<CellCode>{2}));
     CellFont marked;
-    ASSERT_EQ(load("#66 0 1 0 0 3 \x1A 4 #65 0 0 0 0 1", marked), 0);
-    EXPECT_EQ(marked.glyphTable[66].cells, (std::vector<CellCode>{3, 0}));
+    ASSERT_EQ(load("#66 0 1 0 0 3 4 \x1A #65 0 0 0 0 1", marked), 0);
+    EXPECT_EQ(marked.glyphTable[66].cells, (std::vector<CellCode>{3, 4}));
     EXPECT_TRUE(marked.glyphTable[65].cells.empty());
+    // A row ended by a stored 26 is ended, not cut off.
+    CellFont rowMarked;
+    EXPECT_EQ(load("'**\x1A > 1 0", rowMarked), 0);
 }
 
 // The glyphs of code points: "#U+" and hexadecimal digits, any case, where a code goes.
@@ -388,6 +404,8 @@ TEST(LoadCellFont, Refusals) {
         {fullTable + ">0", 201},
         {"'" + std::string(32, '*') + "'", 201},  // a 32-bit row holds 31 dots
         {"#65 0 0 0 0 12;", 106},
+        // A fallback font's name with a control character in it names no file.
+        {std::string("@ a\0b.hex\r\n", 11), 201}, {"@ a\x01" "b.hex", 201},
         // Code points: beyond U+10FFFF or a surrogate is out of range, as a code above
         // 255 is; a token that is no number is malformed; the form is only for a code.
         {"#U+110000 0 0 0 0", 201}, {"#U+D800 0 0 0 0", 201}, {"#U+DFFF 0 0 0 0", 201},

@@ -94,18 +94,19 @@ void TextReader::open() {
 }
 
 void TextReader::rewind() {
+    // The same open file, never the name again: a text saved under the name in the
+    // meantime (a new file renamed over it) is not read, and the first pass's version
+    // is the one drawn.
     startLine();
-    if (isCopy) {
-        position = 0;
-        fill = 0;
-        bufferOffset = 0;
-        const int code = platform::rewindFile(handle);
-        if (code != 0) ioResult = static_cast<std::uint16_t>(code);
-        return;
-    }
-    close();
-    if (ioResult == 0) open();
+    position = 0;
+    fill = 0;
+    bufferOffset = 0;
+    if (!readable()) return;
+    const int code = platform::rewindFile(handle);
+    if (code != 0) ioResult = static_cast<std::uint16_t>(code);
 }
+
+bool TextReader::unchanged() const { return !isOpen || platform::fileVersion(handle) == firstVersion; }
 
 void TextReader::close() {
     position = 0;
@@ -245,7 +246,10 @@ std::int32_t TextReader::readNumberSlowly(bool* codePoint) {
         ++position;
         next = fetch();
     }
-    if (length == 0) return 0;
+    if (length == 0) {
+        numberMissing = true;
+        return 0;
+    }
     return converted(token, length, codePoint);
 }
 
@@ -277,6 +281,7 @@ void TextReader::openText() {
 
 void TextReader::noteFileSize() {
     if (!platform::fileSize(handle, fileBytes)) fileBytes = UINT64_MAX;  // never decides early
+    firstVersion = platform::fileVersion(handle);
 }
 
 bool TextReader::lineAhead() {

@@ -49,12 +49,12 @@ extern const std::uint8_t noPlainBytes[256];
 struct TextReader {
     std::string name;
     bool isOpen = false;
-    // Reading an unnamed copy of the named file (copyUnlessRegular): rewind goes back to
-    // the copy's first byte, since there is no name to open it by again.
+    // Reading an unnamed copy of the named file (copyUnlessRegular).
     bool isCopy = false;
     // The text named "-": standard input, which open takes instead of a named file and
     // copyUnlessRegular always copies.
     bool fromStandardInput = false;
+    std::string copyFolder;  // the temporary folder, named by the error line when the copy fails
     platform::FileHandle handle = platform::noFile;
     std::vector<std::uint8_t> buffer;  // attached before open; its size is one refill
     std::uint32_t position = 0;
@@ -70,6 +70,7 @@ struct TextReader {
     // UTF-8: the first pass then counts bytes only.
     bool utf8CanWin = true;
     std::uint64_t fileBytes = UINT64_MAX;  // the size of the file the first pass reads, once known
+    platform::FileVersion firstVersion;    // the file's size and time as the first pass began
     // Bytes that nextCharInLine hands on as they are, one column each (the tables in
     // text_reader.cpp); settleReading picks the one of the text's reading.
     const std::uint8_t* plain = noPlainBytes;
@@ -96,7 +97,11 @@ struct TextReader {
     ~TextReader();
 
     void open();
+    // Back to the first byte of the same open file (or copy).
     void rewind();
+    // False when the open file's size or time is no longer what noteFileSize saw: it was
+    // written to since the first pass began.
+    bool unchanged() const;
     void close();
 
     // The definition file's reading: bytes, line ends, numbers. Not checked: the caller
@@ -124,6 +129,7 @@ struct TextReader {
     // there or the token is malformed).
     std::int32_t readNumber(bool* codePoint = nullptr) {
         if (codePoint != nullptr) *codePoint = false;
+        numberMissing = false;
         // The common number, a '-' sign or none and one to nine decimal digits, when its
         // separators, its digits and the byte after them lie in the buffer: taken from it
         // directly (nine digits stay below 2147483647). Every other number, and any number
@@ -147,6 +153,9 @@ struct TextReader {
         }
         return readNumberSlowly(codePoint);
     }
+    // True when the last readNumber found no number: the file ended (a 26 or its
+    // physical end) where one was to come.
+    bool numberMissing = false;
 
     // The text to draw, read the same way by both passes. Every operation tests ioResult
     // itself.
@@ -154,7 +163,8 @@ struct TextReader {
     //   second pass: rewind; for each line: while nextCharInLine, stamp; nextLine
     void openText();
     bool lineAhead();
-    // Notes the size of the file, opened (or copied) and not yet read, for measureLine.
+    // Notes the size of the file, opened (or copied) and not yet read, for measureLine,
+    // and its version, for unchanged.
     void noteFileSize();
     // Reads the rest of the line and counts its columns in every reading.
     ColumnCounts measureLine();

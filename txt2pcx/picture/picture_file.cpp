@@ -20,7 +20,7 @@ bool isStandardOutputName(const std::string& pictureName) {
 }
 
 PictureFile::~PictureFile() {
-    if (handle != platform::noFile && !standardOutput) platform::closeFile(handle);
+    if (handle != platform::noFile && !standardOutput) platform::discardFile(created);
 }
 
 void PictureFile::create(const std::string& pictureName, const std::string& textFileName) {
@@ -32,7 +32,8 @@ void PictureFile::create(const std::string& pictureName, const std::string& text
         handle = platform::standardOutput();
         return;
     }
-    checkFileResult(platform::createFile(pictureName, handle));
+    checkFileResult(platform::createFile(pictureName, created));
+    handle = created.handle;
 }
 
 void PictureFile::write(const void* data, std::size_t size) {
@@ -43,8 +44,7 @@ void PictureFile::write(const void* data, std::size_t size) {
 
 void PictureFile::close() {
     currentFileName = name;
-    const platform::FileHandle closing = handle;
     handle = platform::noFile;
     if (standardOutput) return;
-    checkFileResult(platform::closeFile(closing));
+    checkFileResult(platform::commitFile(created));
 }
