@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         loadCellFont(name, invert, font);
     } catch (const FatalError& error) {
-        FUZZ_CHECK(error.code == 106 || error.code == 201 || error.code == 203, "code %d", error.code);
+        // 100: the file ends inside a record.
+        FUZZ_CHECK(error.code == 100 || error.code == 106 || error.code == 201 || error.code == 203, "code %d",
+                   error.code);
         return 0;
     }
     FUZZ_CHECK(ioResult == 0, "loaded with ioResult %d", ioResult);

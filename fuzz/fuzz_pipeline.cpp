@@ -355,7 +355,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int status = runOn(textName, pcxName, defName, invert);
 
     if (status != 0) {
-        FUZZ_CHECK(status == 106 || status == 201 || status == 203, "exit status %d", status);
+        // 100: the definition file ends inside a record.
+        FUZZ_CHECK(status == 100 || status == 106 || status == 201 || status == 203, "exit status %d", status);
         FUZZ_CHECK(!measurable || status == 203 || geometry.widthDots > 65535 || geometry.heightDots > 65535,
                    "status %d although the text measured %u x %u dots", status, geometry.widthDots,
                    geometry.heightDots);
