@@ -23,6 +23,7 @@ constexpr std::uint8_t setEndRecord = '>';
 constexpr std::uint8_t fallbackFontRecord = '@';
 constexpr std::size_t fontNameLimit = 4096;
 
+constexpr std::size_t reservedHighPages = 128;
 constexpr std::uint32_t rowDotLimit = 31;  // a 32-bit row holds its marker and 31 dots
 
 // What exists only while the file is read.
@@ -146,32 +147,43 @@ bool eightDots(const std::uint8_t* p, PatternRow& bits) {
     return true;
 }
 
+// The dots of a pattern row that lie in the buffer, taken from it directly: bytes of 32
+// and more but the apostrophe are dots, as readChar would hand them back, and the byte
+// that ends the row is consumed as readChar would consume it. True when the row ended
+// there; false at the end of the buffer. Every read so far was checked, so no failure is
+// pending.
+bool takeBufferedDots(TextReader& reader, PatternRow flip, PatternRow& value, std::uint32_t& dots) {
+    const std::uint8_t* const bytes = reader.buffer.data();
+    std::uint32_t at = reader.position;
+    for (; at < reader.fill; ++at) {
+        const std::uint8_t c = bytes[at];
+        if (c == patternRowRecord || c < ' ') {
+            reader.position = at + 1;
+            if (reader.lineEnds == LineEnds::undecided) reader.noteLineEnd(c);
+            return true;
+        }
+        PatternRow eight;
+        if (at + 8 <= reader.fill && dots + 8 <= rowDotLimit && eightDots(bytes + at, eight)) {
+            value = value << 8 | (eight ^ (flip * 0xFFu));
+            dots += 8;
+            at += 7;
+            continue;
+        }
+        if (dots == rowDotLimit) raiseFatalError(rangeCheckError);
+        value = 2 * value + ((c == ' ' ? 0 : 1) ^ flip);
+        ++dots;
+    }
+    reader.position = at;
+    return false;
+}
+
 void readPatternRow(LoadState& state, CellFont& font) {
     TextReader& reader = state.reader;
     const PatternRow flip = state.invert ? 1 : 0;
     PatternRow value = 1;  // the marker alone: a row of no dots
     std::uint32_t dots = 0;
-    for (;;) {
-        // The dots that lie in the buffer, taken from it directly: bytes of 32 and more
-        // but the apostrophe, which readChar would hand back unchanged. Every read so
-        // far was checked, so no failure is pending.
-        const std::uint8_t* const bytes = reader.buffer.data();
-        std::uint32_t at = reader.position;
-        PatternRow eight;
-        while (at + 8 <= reader.fill && dots + 8 <= rowDotLimit && eightDots(bytes + at, eight)) {
-            value = value << 8 | (eight ^ (flip * 0xFFu));
-            dots += 8;
-            at += 8;
-        }
-        for (; at < reader.fill; ++at) {
-            const std::uint8_t c = bytes[at];
-            if (c == patternRowRecord || c < ' ') break;
-            if (dots == rowDotLimit) raiseFatalError(rangeCheckError);
-            value = 2 * value + ((c == ' ' ? 0 : 1) ^ flip);
-            ++dots;
-        }
-        reader.position = at;
-        // The byte that ends the row, or the first of a refilled buffer.
+    while (!takeBufferedDots(reader, flip, value, dots)) {
+        // The first byte of a refilled buffer; at the end of the file the row is cut off.
         if (atPhysicalEnd(reader)) raiseCutOff();
         const std::uint8_t c = reader.readChar();
         checkIoResult();
@@ -209,18 +221,28 @@ void readFallbackFont(LoadState& state, CellFont& font) {
     font.fallbackFontNamed = true;
 }
 
-// The entry of a code of 32767 or more, its page made where it has none.
-std::uint16_t& highEntry(CellFont& font, CellCode code) {
+// The entry of a code of 32767 or more whose page is not made yet: the page made.
+std::uint16_t& newHighEntry(CellFont& font, CellCode code) {
     if (font.highPageOf.empty()) {
         font.highPageOf.assign((cellCodeLimit >> highPageBits) + 1, 0);
+        // Room for the pages of the shipped files, which map codes up to half a million:
+        // they are made without moving the pages made before them.
+        font.highPages.reserve(reservedHighPages);
         font.highPages.emplace_back();  // page 0, never named
     }
     std::uint16_t& page = font.highPageOf[code >> highPageBits];
-    if (page == 0) {
-        page = static_cast<std::uint16_t>(font.highPages.size());
-        font.highPages.emplace_back();  // all set 0: only a file of wide codes has pages
-    }
+    page = static_cast<std::uint16_t>(font.highPages.size());
+    font.highPages.emplace_back();  // all set 0: only a file of wide codes has pages
     return font.highPages[page][code & ((1u << highPageBits) - 1)];
+}
+
+// The entry of a code of 32767 or more, its page made where it has none.
+std::uint16_t& highEntry(CellFont& font, CellCode code) {
+    if (!font.highPageOf.empty()) {
+        const std::uint16_t page = font.highPageOf[code >> highPageBits];
+        if (page != 0) return font.highPages[page][code & ((1u << highPageBits) - 1)];
+    }
+    return newHighEntry(font, code);
 }
 
 void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
@@ -261,6 +283,7 @@ void readSetEnd(LoadState& state, CellFont& font) {
     if (state.rowCount > patternSetRowLimit) raiseFatalError(rangeCheckError);
     const auto set = static_cast<std::uint16_t>(font.patternSetTable.size());
     PatternSet& added = font.patternSetTable.emplace_back();
+    added.rows.reserve(state.rowCount + 1);
     added.rows.assign(state.pendingRows + 1, state.pendingRows + 1 + state.rowCount);
     added.rows.push_back(0);
     mapCodes(state, font, set);
@@ -285,6 +308,40 @@ void completeFont(CellFont& font, bool invert, bool wideCodes) {
     // codes: the codes of its pages that no list maps draw set 0, as they start.
 }
 
+// The bytes that end a run of bytes between records: those that start a record, and 26.
+struct ByteSet {
+    bool contains[256];
+};
+
+constexpr ByteSet recordBoundaries = [] {
+    ByteSet set{};
+    for (const std::uint8_t c : {commentRecord, pitchRecord, numberedGlyphRecord, literalGlyphRecord, patternRowRecord,
+                                 setEndRecord, fallbackFontRecord, endMark})
+        set.contains[c] = true;
+    return set;
+}();
+
+// Finds the next record: its first character, consumed, in c; false at the end of the
+// file. The bytes between records are skipped in bulk as long as they lie in the buffer,
+// which is all one to skipping each by itself.
+bool nextRecord(TextReader& reader, std::uint8_t& c) {
+    for (;;) {
+        const std::uint8_t* const bytes = reader.buffer.data();
+        std::uint32_t at = reader.position;
+        while (at < reader.fill && !recordBoundaries.contains[bytes[at]]) ++at;
+        if (reader.lineEnds == LineEnds::undecided) reader.noteLineEnds(at);
+        reader.position = at;
+        if (at < reader.fill) {
+            if (bytes[at] == endMark) return false;
+            c = bytes[at];
+            reader.position = at + 1;
+            return true;
+        }
+        if (reader.atFileEnd()) return false;  // the buffer refills, unless the file is over
+        checkIoResult();
+    }
+}
+
 }  // namespace
 
 void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
@@ -305,10 +362,8 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
         raiseFatalError(diskReadError, "is larger than 16 MB, far larger than any definition file");
 
     TextReader& reader = state.reader;
-    while (!reader.atFileEnd()) {
-        checkIoResult();
-        const std::uint8_t c = reader.readChar();
-        checkIoResult();
+    std::uint8_t c;
+    while (nextRecord(reader, c)) {
         switch (c) {
         case commentRecord:
             reader.skipLine();
@@ -320,7 +375,7 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
         case patternRowRecord: readPatternRow(state, font); break;
         case setEndRecord: readSetEnd(state, font); break;
         case fallbackFontRecord: readFallbackFont(state, font); break;
-        default: break;  // anything else between records is skipped
+        default: break;
         }
     }
     checkIoResult();

@@ -343,6 +343,51 @@ struct Refusal {
     int code;
 };
 
+// What a font holds, written out, for comparing two fonts.
+std::string describe(const CellFont& font) {
+    std::string text;
+    const auto add = [&text](long value) { text += std::to_string(value) + ' '; };
+    const auto addGlyph = [&](const Glyph& glyph) {
+        for (const int bound : {glyph.xMin, glyph.xMax, glyph.yMin, glyph.yMax}) add(bound);
+        for (const CellCode cell : glyph.cells) add(cell);
+        text += '\n';
+    };
+    for (const Glyph& glyph : font.glyphTable) addGlyph(glyph);
+    for (const Glyph& glyph : font.pointGlyphs) addGlyph(glyph);
+    for (const char32_t point : {0xE9, 0x256D, 0x2500}) add(font.codePoints.empty() ? 0 : font.codePoints.find(point));
+    for (const PatternSet& set : font.patternSetTable)
+        for (const PatternRow row : set.rows) add(row);
+    for (CellCode code = 0; code < 41000; ++code) add(setOf(font, code));
+    for (const long value : {long{font.extent.xMin}, long{font.extent.xMax}, long{font.extent.yMin},
+                             long{font.extent.yMax}, long{font.pitch.hPitch}, long{font.pitch.vPitch},
+                             long{font.dotWidth}, long{font.dotHeight}, long{font.blankRow}})
+        add(value);
+    return text + font.fallbackFont;
+}
+
+TEST(LoadCellFont, RecordsReadAlikeWhereverTheRefillFalls) {
+    // Records that the 16384-byte buffer's end cuts at every place: after a long comment, or
+    // after as many blanks between records, they give the font they give at the file's start.
+    const std::string records =
+        "% 2 3\r\n#U+256D 0 1 -1 0 1 2 3 40000 ; a comment\r\n#65 0 0 0 0  $1F\r\n\"x 0 1 0 0\r\n  7 8\r\n"
+        "'** *****'\r\n'*'\r\n'*  *' > 1 -4 40000 -40100 9 0\r\n; the end\r\n\x1A#66 0 0 0 0 1";
+    CellFont reference;
+    ASSERT_EQ(load(records, reference), 0);
+    ASSERT_EQ(reference.glyphTable[66].cells.size(), 0u);  // after the 26
+    const std::string expected = describe(reference);
+    for (std::size_t cut = 0; cut <= records.size(); ++cut) {
+        const std::size_t before = 16384 - cut;
+        std::string comment(before, 'x');
+        comment.front() = ';';
+        comment.replace(before - 2, 2, "\r\n");
+        for (const std::string& padding : {comment, std::string(before, ' ')}) {
+            CellFont font;
+            ASSERT_EQ(load(padding + records, font), 0) << cut;
+            EXPECT_EQ(describe(font), expected) << "cut " << cut << " bytes into the records";
+        }
+    }
+}
+
 TEST(LoadCellFont, Refusals) {
     std::string thirtyTwoRows;
     for (int i = 0; i < 32; ++i) thirtyTwoRows += "'*'";

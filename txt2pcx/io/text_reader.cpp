@@ -1,6 +1,9 @@
 // Buffered reading of text files.
 #include "io/text_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/error_codes.h"
 
 void ColumnCounts::takeWider(const ColumnCounts& line) {
@@ -133,18 +136,30 @@ int TextReader::refill() {
 
 void TextReader::skipLine() {
     if (!readable()) return;
+    // The line's bytes in the buffer are looked through in bulk: it ends at its first CR,
+    // or at an LF before it where an LF ends a line (or may: the first CR or LF decides),
+    // and a 26 before either stops it unconsumed.
     for (;;) {
-        const int next = fetch();
-        if (next == physicalEnd || next == endMark) return;
-        ++position;
-        if (next == '\r') break;
-        if (next == '\n') {
-            if (lineEnds == LineEnds::undecided) noteLineEnd(next);
-            if (lineEnds == LineEnds::lf) return;
+        const std::uint8_t* const start = buffer.data() + position;
+        const std::size_t count = fill - position;
+        const auto* end = static_cast<const std::uint8_t*>(std::memchr(start, '\r', count));
+        if (end == nullptr) end = start + count;
+        if (lineEnds != LineEnds::cr) {
+            const auto* lf = static_cast<const std::uint8_t*>(std::memchr(start, '\n', end - start));
+            if (lf != nullptr) end = lf;
         }
+        const auto* mark = static_cast<const std::uint8_t*>(std::memchr(start, endMark, end - start));
+        if (mark != nullptr) {
+            position += static_cast<std::uint32_t>(mark - start);
+            return;
+        }
+        position += static_cast<std::uint32_t>(end - start);
+        if (position < fill) break;          // at the line end
+        if (fetch() == physicalEnd) return;  // the buffer refilled, unless the file is over
     }
-    if (lineEnds == LineEnds::undecided) noteLineEnd('\r');
-    if (fetch() == '\n') ++position;
+    const std::uint8_t lineEnd = buffer[position++];
+    if (lineEnds == LineEnds::undecided) noteLineEnd(lineEnd);
+    if (lineEnd == '\r' && fetch() == '\n') ++position;
 }
 
 namespace {
@@ -204,10 +219,20 @@ bool convertToken(const std::uint8_t* token, std::size_t length, std::int32_t& r
 
 }  // namespace
 
-std::int32_t TextReader::readNumber(bool* codePoint) {
-    if (codePoint != nullptr) *codePoint = false;
-    numberMissing = false;
+std::int32_t TextReader::readNumberSlowly(bool* codePoint) {
     if (!readable()) return 0;
+    const std::uint8_t* const bytes = buffer.data();
+    std::uint32_t start = position;
+    while (start < fill && bytes[start] <= ' ' && bytes[start] != endMark) ++start;
+    if (lineEnds == LineEnds::undecided) noteLineEnds(start);
+    position = start;
+    std::uint32_t end = start;
+    while (end < fill && bytes[end] > ' ') ++end;
+    if (end < fill && end != start) {
+        position = end;
+        return converted(bytes + start, std::min<std::size_t>(end - start, tokenLimit), codePoint);
+    }
+    // Byte by byte: the number reaches the end of the buffer, or there is none before a 26.
     int next = fetch();
     while (next != physicalEnd && next != endMark && next <= ' ') {
         ++position;
@@ -225,6 +250,10 @@ std::int32_t TextReader::readNumber(bool* codePoint) {
         numberMissing = true;
         return 0;
     }
+    return converted(token, length, codePoint);
+}
+
+std::int32_t TextReader::converted(const std::uint8_t* token, std::size_t length, bool* codePoint) {
     std::int32_t result = 0;
     if (!convertToken(token, length, result, codePoint)) {
         if (codePoint != nullptr) *codePoint = false;

@@ -127,7 +127,32 @@ struct TextReader {
     // With codePoint not null, "U+" and hexadecimal digits is read as well, and
     // *codePoint says whether the number had that form (it is false when no number is
     // there or the token is malformed).
-    std::int32_t readNumber(bool* codePoint = nullptr);
+    std::int32_t readNumber(bool* codePoint = nullptr) {
+        if (codePoint != nullptr) *codePoint = false;
+        numberMissing = false;
+        // The common number, a '-' sign or none and one to nine decimal digits, when its
+        // separators, its digits and the byte after them lie in the buffer: taken from it
+        // directly (nine digits stay below 2147483647). Every other number, and any number
+        // while a failure is pending or the file is not open, goes the general way.
+        if (ioResult == 0 && isOpen) {
+            const std::uint8_t* const bytes = buffer.data();
+            std::uint32_t at = position;
+            while (at < fill && bytes[at] <= ' ' && bytes[at] != endMark) ++at;
+            if (lineEnds == LineEnds::undecided) noteLineEnds(at);
+            position = at;  // the separators are consumed in either case
+            const bool negative = at < fill && bytes[at] == '-';
+            if (negative) ++at;
+            const std::uint32_t firstDigit = at;
+            std::uint32_t value = 0;
+            for (unsigned digit; at < fill && (digit = bytes[at] - unsigned{'0'}) <= 9; ++at)
+                value = value * 10 + digit;
+            if (at < fill && bytes[at] <= ' ' && at != firstDigit && at - firstDigit <= 9) {
+                position = at;
+                return static_cast<std::int32_t>(negative ? 0u - value : value);
+            }
+        }
+        return readNumberSlowly(codePoint);
+    }
     // True when the last readNumber found no number: the file ended (a 26 or its
     // physical end) where one was to come.
     bool numberMissing = false;
@@ -220,9 +245,19 @@ struct TextReader {
         if (consumed == '\r' || consumed == endMark) lineEnds = LineEnds::cr;
         if (consumed == '\n') lineEnds = LineEnds::lf;
     }
+    // noteLineEnd for each byte from position up to end, consumed together.
+    void noteLineEnds(std::uint32_t end) {
+        for (std::uint32_t i = position; i < end && lineEnds == LineEnds::undecided; ++i) noteLineEnd(buffer[i]);
+    }
 
     // plain[] entries other than 0 (a byte that does not stand for itself).
     static constexpr std::uint8_t plainByte = 1, plainBeforeNoMark = 2;
+    // readNumber's reading of a number that its quick path leaves: the token from the
+    // buffer while it and the byte after it lie there, otherwise byte by byte through
+    // refills; and the conversion of a token of 1 to 32 bytes, which sets 106 when it is
+    // malformed.
+    std::int32_t readNumberSlowly(bool* codePoint);
+    std::int32_t converted(const std::uint8_t* token, std::size_t length, bool* codePoint);
     bool nextCharInLineSlowly(DrawnCode& code);
     bool nextCodeOfBytes(DrawnCode& code);
     bool nextCodeOfUtf8(DrawnCode& code);

@@ -25,8 +25,8 @@ struct OpenReader {
 };
 
 // The lines of a file as the reader splits them.
-std::vector<std::string> linesOf(const std::string& bytes) {
-    OpenReader file(bytes);
+std::vector<std::string> linesOf(const std::string& bytes, std::size_t bufferSize = textBufferSize) {
+    OpenReader file(bytes, bufferSize);
     std::vector<std::string> lines;
     while (!file.reader.atFileEnd()) {
         std::string line;
@@ -196,6 +196,81 @@ TEST(TextReaderBuffer, TokenAndCrLfStraddlingTheRefill) {
     r.skipLine();
     EXPECT_EQ(r.readChar(), 'z');
     EXPECT_EQ(ioResult, 0);
+}
+
+TEST(TextReaderBuffer, NumbersReadAlikeWhereverTheRefillFalls) {
+    // Buffers of 1 to 13 bytes put a refill at every place in and between the numbers: in a
+    // token, right after it, in the separators and line ends; a number ends the file.
+    struct Case {
+        const char* text;
+        std::vector<std::int32_t> values;  // then 0, with no error, at the end
+        LineEnds lineEnds;
+    };
+    const std::string zeros(39, '0');
+    // clang-format off
+    const Case cases[] = {
+        {"  123\t-45 $1F\r\n6 007 +8\r\n-0 999999999 -2147483647 89", {123, -45, 31, 6, 7, 8, 0, 999999999, -2147483647, 89},
+         LineEnds::cr},
+        {"\n 1234567890\f-$10 42", {1234567890, -16, 42}, LineEnds::lf},
+        {"12", {12}, LineEnds::undecided},
+    };
+    // clang-format on
+    for (std::size_t size = 1; size <= 13; ++size) {
+        for (const Case& c : cases) {
+            OpenReader file(c.text, size);
+            TextReader& r = file.reader;
+            for (const std::int32_t value : c.values) EXPECT_EQ(r.readNumber(), value) << c.text << ", " << size;
+            EXPECT_EQ(r.readNumber(), 0);
+            EXPECT_EQ(ioResult, 0) << c.text << ", " << size;
+            EXPECT_TRUE(r.atFileEnd());
+            EXPECT_EQ(r.lineEnds, c.lineEnds) << c.text << ", " << size;
+        }
+        // A long token converts its first 32 bytes; a code point; a malformed token is
+        // consumed and leaves its separator.
+        OpenReader file(" " + zeros + "1 U+e9 7 12x 5", size);
+        TextReader& r = file.reader;
+        bool codePoint = true;
+        EXPECT_EQ(r.readNumber(&codePoint), 0);
+        EXPECT_FALSE(codePoint);
+        EXPECT_EQ(r.readNumber(&codePoint), 0xE9);
+        EXPECT_TRUE(codePoint);
+        EXPECT_EQ(r.readNumber(&codePoint), 7);
+        EXPECT_FALSE(codePoint);
+        EXPECT_EQ(ioResult, 0) << size;
+        EXPECT_EQ(r.readNumber(), 0);
+        EXPECT_EQ(ioResult, invalidNumericFormat) << size;
+        ioResult = 0;
+        EXPECT_EQ(r.readChar(), ' ');
+    }
+}
+
+TEST(TextReaderBuffer, EndMarkStopsANumberWhereverTheRefillFalls) {
+    for (std::size_t size = 1; size <= 6; ++size) {
+        // clang-format off
+        OpenReader file(" 5\x1A" "7 \x1A", size);
+        // clang-format on
+        TextReader& r = file.reader;
+        EXPECT_EQ(r.readNumber(), 5);
+        EXPECT_EQ(r.readNumber(), 0);  // in front of the 26, which stays
+        EXPECT_TRUE(r.atFileEnd());
+        EXPECT_EQ(r.readChar(), endMark);
+        EXPECT_EQ(r.readNumber(), 7);
+        EXPECT_EQ(r.readNumber(), 0);
+        EXPECT_EQ(r.readChar(), endMark);
+        EXPECT_EQ(r.lineEnds, LineEnds::cr);  // the 26 that readChar consumed decided
+        EXPECT_EQ(ioResult, 0) << size;
+    }
+}
+
+TEST(TextReaderBuffer, SkipLineWhereverTheRefillFalls) {
+    // The line ends and the 26 at every place against a refill.
+    for (std::size_t size = 1; size <= 7; ++size) {
+        EXPECT_EQ(linesOf("ab\r\ncd\rx\ny\r\n", size), (Lines{"ab", "cd", "x\ny"})) << size;
+        EXPECT_EQ(linesOf("ab\ncd\r\nef\rg", size), (Lines{"ab", "cd", "ef", "g"})) << size;
+        // clang-format off
+        EXPECT_EQ(linesOf(";a\x1A" "b\r\n", size), (Lines{";a"})) << size;
+        // clang-format on
+    }
 }
 
 TEST(TextReaderState, RewindStartsOverAndUnopenedReaderGives104) {
