@@ -390,6 +390,12 @@ class Rendering(unittest.TestCase):
         host = subprocess.run([HOST, text, host_pcx, font, *extra], cwd=self.work, capture_output=True)
         exe = wine.run(windows_path(EXE), windows_path(text), windows_path(exe_pcx), windows_path(font), *extra,
                        cwd=self.work)
+        if exe[0] == 1 and exe[1] == b"" and not os.path.exists(exe_pcx):
+            # Wine on a loaded machine now and then fails to start the program: status 1
+            # and nothing written, which txt2pcx.exe never gives (every end of a run
+            # prints its report or its error line). Such a start is tried once more.
+            exe = wine.run(windows_path(EXE), windows_path(text), windows_path(exe_pcx), windows_path(font),
+                           *extra, cwd=self.work)
         return [(host.returncode, host.stdout, read(host_pcx) if os.path.exists(host_pcx) else None),
                 (exe[0], exe[1], read(exe_pcx) if os.path.exists(exe_pcx) else None)]
 
