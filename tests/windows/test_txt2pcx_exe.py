@@ -391,9 +391,10 @@ class Rendering(unittest.TestCase):
         exe = wine.run(windows_path(EXE), windows_path(text), windows_path(exe_pcx), windows_path(font), *extra,
                        cwd=self.work)
         if exe[0] == 1 and exe[1] == b"" and not os.path.exists(exe_pcx):
-            # Wine on a loaded machine now and then fails to start the program: status 1
-            # and nothing written, which txt2pcx.exe never gives (every end of a run
-            # prints its report or its error line). Such a start is tried once more.
+            # On a loaded machine a run under Wine twice ended with status 1 and nothing
+            # written, which txt2pcx.exe never gives (every end of a run prints its
+            # report or its error line); 150 runs on a quiet machine never did. Such a run
+            # is tried once more.
             exe = wine.run(windows_path(EXE), windows_path(text), windows_path(exe_pcx), windows_path(font),
                            *extra, cwd=self.work)
         return [(host.returncode, host.stdout, read(host_pcx) if os.path.exists(host_pcx) else None),
