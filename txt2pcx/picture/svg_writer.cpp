@@ -451,17 +451,21 @@ void SvgWriter::writePlacedCells() {
     placedCount = 0;
 }
 
+// The path of rectangles and outlines, begun where none is open: its pen at 0, 0.
+void SvgWriter::openPath() {
+    if (inPath) return;
+    putText("<path d=\"", 9);
+    inPath = true;
+    pathLength = 0;
+    penX = 0;
+    penY = 0;
+}
+
 // The rectangle from its top left corner, "m dx dy h w v h h -w", the move relative to
 // where the last one ended. A rectangle of 3 x 2 dots at 5, 4 after one that ended at
 // 9, 4 is "m-4 0h3v2h-3", and leaves the pen at 5, 6.
 void SvgWriter::writeRectangle(const InkRun& run, std::uint32_t bottom) {
-    if (!inPath) {
-        putText("<path d=\"", 9);
-        inPath = true;
-        pathLength = 0;
-        penX = 0;
-        penY = 0;
-    }
+    openPath();
     char* const begin = reserve(rectangleRoom);
     char* const at = putRectangle(begin, run.left, run.top, run.right, bottom, penX, penY);
     blockUsed += static_cast<std::size_t>(at - begin);
@@ -473,13 +477,7 @@ void SvgWriter::writeRectangle(const InkRun& run, std::uint32_t bottom) {
 
 // The set's outline with its cell's top left at left, top, into the path of rectangles.
 void SvgWriter::writeOutline(const SvgSetShape& shape, std::uint32_t left, std::uint32_t top) {
-    if (!inPath) {
-        putText("<path d=\"", 9);
-        inPath = true;
-        pathLength = 0;
-        penX = 0;
-        penY = 0;
-    }
+    openPath();
     char* const begin = reserve(placeRoom);
     char* const at = putMove(begin, left + shape.startX, top + shape.startY, penX, penY);
     blockUsed += static_cast<std::size_t>(at - begin);

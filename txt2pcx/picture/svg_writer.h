@@ -201,6 +201,7 @@ struct SvgWriter {
     // Writes the cells noted, set by set, and empties the list.
     void writePlacedCells();
     // The rectangle of run from its top down to the edge bottom, into the path.
+    void openPath();
     void writeRectangle(const InkRun& run, std::uint32_t bottom);
     // The outline of a set drawn in place, its cell's top left at left, top.
     void writeOutline(const SvgSetShape& shape, std::uint32_t left, std::uint32_t top);
