@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_support import OLD_PICTURE, parts_in, small_font  # noqa: E402
-from support import DEFINITION_FILES, TXT2PCX, as_nobody, read, report, run, scratch, write  # noqa: E402
+from support import DEFINITION_FILES, TXT2PCX, as_nobody, install_program, read, report, run, scratch, write  # noqa: E402
 
 TEXT = b"#-#\r\n-#-\r\n"
 SIZE_REPORT = report(3, 2, 4, 2, 12, 4)
@@ -63,7 +63,9 @@ class PictureTargets(FileCase):
         old = write(self.path("locked.pcx"), OLD_PICTURE)
         os.chmod(old, 0o444)
         os.chmod(self.work, 0o777)
-        done = subprocess.run(as_nobody() + [TXT2PCX, "plan.txt", "locked.pcx", self.font], cwd=self.work,
+        # A copy of the program that nobody can reach, wherever the build lies.
+        program = install_program(self.path("bin"))
+        done = subprocess.run(as_nobody() + [program, "plan.txt", "locked.pcx", self.font], cwd=self.work,
                               stdin=subprocess.DEVNULL, capture_output=True)
         self.assertEqual((done.returncode, done.stdout, done.stderr),
                          (5, SIZE_REPORT + b"Filename: 'locked.pcx'. File access denied.\r\n", b""))
