@@ -18,8 +18,13 @@ before(() => {
   project = installProject(packages);
 });
 
+// The tools colour their words when they think a person or a CI log reads them
+// (picocolors turns colour on whenever CI is set): these tests read plain words.
 function tool(name, args, options = {}) {
-  return spawnSync(path.join(toolsBin, name), args, { cwd: project, encoding: "utf8", ...options });
+  const env = { ...process.env, NO_COLOR: "1" };
+  delete env.CI;
+  delete env.FORCE_COLOR;
+  return spawnSync(path.join(toolsBin, name), args, { cwd: project, encoding: "utf8", env, ...options });
 }
 
 const diagram = "+--+\r\n|ab|\r\n+--+\r\n";
