@@ -24,15 +24,16 @@ keeps the text rows apart.
 Standard library only; this one file is the whole program.
 
 The code design (worked values in the header of every file it writes): a character
-that joins lines adds, besides its own code 576 k in its cell, a digit into each of its
+that joins lines adds, besides its own code 1024 k in its cell, a digit into each of its
 four neighbours, which tells that neighbour how it meets their common edge (a heavy
-line has digits of its own); a stroke, '+', '<' and '>' also add 1 into the cells two
-to their left and right, so that a cell sees whether a line goes on beyond its
-neighbour (the far digit). A cell's sum is therefore
-    576 k + N + 4 S + 16 E + 96 W
+line and an underscore's low line have digits of their own); a stroke, '+', '<' and
+'>' also add 1 into the cells two to their left and right, so that a cell sees whether
+a line goes on beyond its neighbour (the far digit). A cell's sum is therefore
+    1024 k + N + 4 S + 16 E + 128 W
 where k numbers the character's behaviour, N and S (0..3) are the digits from above
-and below and E and W (0..5) the digit and the far digit from each side. 576 codes per
-character, k up to 29,126, every sum at most 16777215. The tables below are what a new
+and below and E and W (0..7) the digit and the far digit from each side. 1024 codes
+per character (a multiple of 64, the blocks the loader maps codes in), k up to
+16,383, every sum at most 16777215. The tables below are what a new
 character or code slots into: BOX_ARMS, DYNAMIC (with the drawing of each kind in
 dynamic()), SYMBOL_STATES, OWN_BITMAPS, and for the characters beyond code page 437
 (written as #U+ records) unicode_characters().
@@ -90,12 +91,18 @@ DIRS = 'NESW'
 # that a line character beside it grows a heavy branch. Every rule above reads a heavy
 # value as the light one (heavy() below); double lines send what single lines send, so
 # code page 437's mixes draw as they always did.
-SIDE_DIGIT = {0: 0, 1: 1, 2: 2, 4: 4}
+#
+# An underscore's line runs along the bottom of its cell: it meets the character beside
+# it at that character's bottom corner, not at the middle of the edge. It has the state
+# 6 sideways ("low"), and sends 6 (7 with a stroke beyond it); every rule reads that as
+# the 1 of a character that takes branches (2 with a stroke beyond), but '|' and '+'
+# grow a branch along their bottom rows to meet it ("|___|", "____|____").
+SIDE_DIGIT = {0: 0, 1: 1, 2: 2, 4: 4, 6: 6}
 VERTICAL_DIGIT = {0: 0, 1: 0, 2: 1, 3: 2, 4: 3}
-SIDE_VALUES, VERTICAL_VALUES = 6, 4
-HEAVY = 4
+SIDE_VALUES, VERTICAL_VALUES = 8, 4
+HEAVY, LOW = 4, 6
 # The weight of the value arriving from each side of a cell: a cell's sum is
-#     576 k + N + 4 S + 16 E + 96 W
+#     1024 k + N + 4 S + 16 E + 128 W
 WEIGHT = {'N': 1, 'S': VERTICAL_VALUES, 'E': VERTICAL_VALUES ** 2,
           'W': VERTICAL_VALUES ** 2 * SIDE_VALUES}
 CODES_PER_CHAR = WEIGHT['W'] * SIDE_VALUES
@@ -120,9 +127,11 @@ BOX_ARMS = {
 # hyphen: '-' is a line when it sees 2 or 3 on a side, or 1 on both; a free end stops where a
 #   hyphen stops; otherwise it is a minus ("| - |", "x-y", "|-2048").
 # hline, vline: '─' and '│' (and '|') run to both edges and grow a branch toward a
-#   line of the other axis that they join: the tee or cross.
+#   line of the other axis that they join: the tee or cross; a bar grows one along its
+#   bottom rows toward an underscore beside it, whose line runs there ("|___|").
 # plus: '+' draws only the arms toward the lines it joins (and toward a bar above or
-#   below); alone it is a plus sign.
+#   below, and down and along the bottom rows toward an underscore beside it); alone it
+#   is a plus sign.
 # slash, backslash: one stroke from corner to corner, as a slash is drawn alone; a half
 #   that meets a line turns into arms to it ("/--" over "|" is a corner). In the
 #   diagonal files two diagonal strokes between edge middles, of which those with a
@@ -138,7 +147,8 @@ BOX_ARMS = {
 #   "-*-" and "o-o" stay text.
 # underscore: '_' beside another '_' or a line character is a line along the bottom of
 #   the cell, edge to edge, so that "____" is one line that meets the corners of the
-#   slashes at its ends ("\___/", " ___ " over "/   \"); in a word it is the letter.
+#   slashes at its ends ("\___/", " ___ " over "/   \") and the bottom branches of
+#   the bars and pluses beside it ("|___|", "____|____"); in a word it is the letter.
 # double: '=' between a character that takes branches and a stroke, or beside a stroke
 #   with a stroke beyond, is a double line ("<====>", "+====+"); "a == b", "<=" and
 #   "+=" stay text.
@@ -162,7 +172,7 @@ DYNAMIC = {
     ord('O'): ('dot', (1, 1, 1, 1)),
     ord('*'): ('dot', (1, 1, 1, 1)),
     ord('='): ('double', (0, 2, 0, 2)),
-    ord('_'): ('underscore', (0, 1, 0, 1)),
+    ord('_'): ('underscore', (0, LOW, 0, LOW)),
 }
 # Characters that take branches and yet send the far digit, as strokes do: so that
 # the '+' at the end of "+-+-+-+" sees the line go on, and "<->" is an arrow. A bar
@@ -824,9 +834,15 @@ def fixed(g, states=(0, 0, 0, 0)):
 
 
 def light(view):
-    """The values from the sides with a heavy line read as a light one."""
-    return {d: (1 if v == 3 else v) if d in 'NS' else (v - 2 if v >= HEAVY else v)
+    """The values from the sides with a heavy line read as a light one, and an
+    underscore's as a character that takes branches."""
+    return {d: (1 if v == 3 else v) if d in 'NS' else (v - 5 if v >= LOW else v - 2 if v >= HEAVY else v)
             for d, v in view.items()}
+
+
+def low_sides(view):
+    """The sides on which an underscore's line meets the bottom corner."""
+    return {d for d in 'EW' if view[d] >= LOW}
 
 
 def heavy(view, side):
@@ -917,11 +933,19 @@ def dynamic(code, kind, states, cell, font, style):
             return stubs(box(cell, 0, 1, 0, 1), sides)
         return weighted_stubs((0, 'L', 0, 'L'), sides, raw)
 
+    def low_arm(side):
+        # Along the bottom rows from the edge on that side across the vertical band,
+        # where the underscore's line beside ends.
+        cols = (0, cell.vband[1]) if side == 'W' else (cell.vband[0], W - 1)
+        return fill(cell.blank(), cols, (H - cell.weight, H - 1))
+
     def vline(view, raw):
         sides = {d for d in 'EW' if through(view, d)}
         if not any(heavy(raw, d) for d in sides):
-            return stubs(box(cell, 1, 0, 1, 0), sides)
-        return weighted_stubs(('L', 0, 'L', 0), sides, raw)
+            g = stubs(box(cell, 1, 0, 1, 0), sides)
+        else:
+            g = weighted_stubs(('L', 0, 'L', 0), sides, raw)
+        return union(cell, g, *(low_arm(d) for d in low_sides(raw)))
 
     def heavy_hline(view, raw):
         return weighted_stubs((0, 'H', 0, 'H'), {d for d in 'NS' if view[d] == 1}, raw)
@@ -929,11 +953,17 @@ def dynamic(code, kind, states, cell, font, style):
     def heavy_vline(view, raw):
         return weighted_stubs(('H', 0, 'H', 0), {d for d in 'EW' if through(view, d)}, raw)
 
-    def plus(view):
+    def plus(view, raw):
         arms = {d for d in 'EW' if through(view, d)} | {d for d in 'NS' if view[d] == 1}
-        if not arms:
+        lows = low_sides(raw)
+        if not arms and not lows:
             return own('+')
-        return box(cell, *(1 if d in arms else 0 for d in DIRS))
+        g = box(cell, *(1 if d in arms else 0 for d in DIRS))
+        if lows:
+            # Down from the centre to the bottom rows, and along them to the underscore.
+            g = union(cell, g, fill(cell.blank(), cell.vband, (cell.hband[0], H - 1)),
+                      *(low_arm(d) for d in lows))
+        return g
 
     pieces = {name: piece(cell, name) for name in ('NW', 'NE', 'SW', 'SE')}
     corner = corner_slash(cell)
@@ -1053,7 +1083,7 @@ def dynamic(code, kind, states, cell, font, style):
     draw = makers[kind]()
     cache = {}
 
-    weighted = kind in ('hline', 'vline', 'hheavy', 'vheavy')
+    weighted = kind in ('hline', 'vline', 'hheavy', 'vheavy', 'plus')
 
     def cached(view):
         key = tuple(view[d] for d in DIRS)
@@ -1418,11 +1448,14 @@ HEADER = """\
 ; cell sees 3 from a stroke beside it that a line goes on beyond (in "|--" and "+-+"
 ; the bar and the plus join the dash, in "|-2048" they do not). A heavy line (the
 ; heavy box characters) sends 4 left and right (5 with a stroke beyond) and 3 up and
-; down, so that a line beside it grows a heavy branch. A cell's sum is
-;     576 k + N + 4 S + 16 E + 96 W
-; with k the character's number below, N and S from 0 to 3 and E and W from 0 to 5.
+; down, so that a line beside it grows a heavy branch. An underscore, whose line runs
+; along the bottom of its cell, sends 6 left and right (7 with a stroke beyond), which
+; every character reads as the 1 of one that takes branches but '|' and '+', which
+; grow a branch along their bottom rows to meet it. A cell's sum is
+;     1024 k + N + 4 S + 16 E + 128 W
+; with k the character's number below, N and S from 0 to 3 and E and W from 0 to 7.
 ; Worked value: in "+--" above "|", the '+' (k {plus_k}) gets E = 2 + 1 from the
-; dashes and S = 1 from '|': 576 * {plus_k} + 48 + 4 = {plus_sum}, which draws a square
+; dashes and S = 1 from '|': 1024 * {plus_k} + 48 + 4 = {plus_sum}, which draws a square
 ; corner with arms east and south. Codes reach 16777215 in 32-bit sums.
 ; Each code list below maps the sums of one picture; codes that no list maps draw
 ; set 0, the empty cell. #U+ records give the characters beyond code page 437 their

@@ -277,20 +277,23 @@ class Continuity(Rendering):
         "mixed": [b"\xd5\xcd\xcd\xd1\xcd\xcd\xcd\xb8", b"\xb3  \xb3   \xb3",
                   b"\xc3\xc4\xc4\xc5\xc4\xc4\xc4\xb4", b"\xd4\xcd\xcd\xcf\xcd\xcd\xcd\xbe"],
         "rounded": [b".------.", b"|      |", b"|      |", b"'------'"],
+        "underscored": [b"+------+", b"|      |", b"|      |", b"|______|"],
         "slanted": [b" ______ ", b"/      \\", b"\\      /", b" \\____/ "],
         "ASCII over Unicode": [b"+------+", b"|      |", b"|      |", b"\xc0\xc4\xc4\xc4\xc4\xc4\xc4\xd9"],
     }
 
-    def test_a_rounded_box_of_two_lines_is_closed(self):
-        # ".--." straight over "'--'": the inside is the band between the two lines.
+    def test_a_box_of_two_lines_is_closed(self):
+        # ".--." straight over "'--'", "+--+" over "|__|": the inside is the band
+        # between the two lines.
         for definition in all_files():
             w, h = cell_of(definition)
-            with self.subTest(definition=os.path.basename(definition)):
-                picture = self.render([b".----.", b"'----'"], definition)
-                outside = next(g for g in components(picture, False) if contains(g, 0, 0))
-                inside = ((MARGIN[0] + 2) * w + w // 2, (MARGIN[1] + 1) * h)
-                self.assertFalse(picture.ink(*inside))
-                self.assertFalse(contains(outside, *inside))
+            for box in ([b".----.", b"'----'"], [b"+----+", b"|____|"]):
+                with self.subTest(definition=os.path.basename(definition), box=box[0]):
+                    picture = self.render(box, definition)
+                    outside = next(g for g in components(picture, False) if contains(g, 0, 0))
+                    inside = ((MARGIN[0] + 2) * w + w // 2, (MARGIN[1] + 1) * h)
+                    self.assertFalse(picture.ink(*inside))
+                    self.assertFalse(contains(outside, *inside))
 
     def test_a_fill_from_outside_a_box_does_not_reach_its_inside(self):
         for definition in all_files():
@@ -312,6 +315,11 @@ class Continuity(Rendering):
             "bars": [b"|"] * 6,
             "box verticals": [b"\xb3"] * 6,
             "diagonal corners": [b"  \xda\xc4", b" \xda\xd9", b"\xc4\xd9"],
+            # an underscore's line meets the bars and pluses beside it at their bottom
+            "underscore between bars": [b"|____|"],
+            "underscore through a bar": [b"____|____", b"    |"],
+            "underscore between pluses": [b"+____+"],
+            "underscore beside a box bar": [b"\xb3__"],
         }
         # Two slashes a row: glyphfont's slant, in the files of its corners.
         slant = {"staircase": [b"  /-", b" //", b"-/"]}

@@ -107,7 +107,8 @@ class DefinitionFileLimits(FileCase):
         with open(self.path("big.def"), "wb") as big:
             big.truncate((16 << 20) + 1)
         shipped = read(DEFINITION_FILES[0])
-        write(self.path("cut.def"), shipped[:len(shipped) // 2])
+        # Cut inside a code list, just before its closing 0, near the middle.
+        write(self.path("cut.def"), shipped[:shipped.index(b" 0\r\n", len(shipped) // 2)])
         write(self.path("row.def"), b"% 1 1 #65 0 0 0 0 1 '* ' > 1 0 '**")
         rows = [
             ("/dev/./zero", 5, b"File access denied", self.NOT_REGULAR),
