@@ -222,64 +222,84 @@ void readFallbackFont(LoadState& state, CellFont& font) {
     font.fallbackFontNamed = true;
 }
 
-// Maps the codes first..last of one block to the set in the block's own entries, made
-// from the block's one set the first time only part of it is mapped.
-void mapPartOfBlock(CellFont& font, CellCode first, CellCode last, std::uint16_t set) {
-    std::uint32_t& entry = font.highBlocks[first >> highBlockBits];
+// The block's own 64 entries, made from its one set if it has none yet.
+std::uint16_t* ownEntries(CellFont& font, CellCode block) {
+    std::uint32_t& entry = font.highBlocks[block];
     if (entry < highBlockEntries) {
         const auto group = static_cast<std::uint32_t>(font.highEntries.size() >> highBlockBits);
         font.highEntries.resize(font.highEntries.size() + highBlockSize, static_cast<std::uint16_t>(entry));
         entry = highBlockEntries + group;
     }
-    std::uint16_t* entries = &font.highEntries[(entry - highBlockEntries) << highBlockBits];
-    std::fill(entries + (first & (highBlockSize - 1)), entries + (last & (highBlockSize - 1)) + 1, set);
+    return &font.highEntries[(entry - highBlockEntries) << highBlockBits];
 }
 
-// Maps the codes first..last, all of 32767 or more, to the set: the blocks that lie
-// wholly in the range one entry each, the parts at its ends through their blocks' own
-// entries.
-void mapHighCodes(CellFont& font, CellCode first, CellCode last, std::uint16_t set) {
+// Makes the blocks up to the one of the code, all set 0.
+void reachHighBlock(CellFont& font, CellCode block) {
     if (font.highBlocks.empty()) {
         // Room for the blocks and entries of the shipped files, which map codes up to
         // half a million: made once rather than grown.
         font.highBlocks.reserve(reservedHighBlocks);
         font.highEntries.reserve(reservedHighEntries);
     }
-    const CellCode lastBlock = last >> highBlockBits;
-    if (lastBlock >= font.highBlocks.size()) font.highBlocks.resize(lastBlock + 1, 0);
+    if (block >= font.highBlocks.size()) font.highBlocks.resize(block + 1, 0);
+}
+
+// Maps the codes first..last, all of 32767 or more, to the set: the blocks that lie
+// wholly in the range one entry each, the parts at its ends through their blocks' own
+// entries.
+void mapHighCodes(CellFont& font, CellCode first, CellCode last, std::uint16_t set) {
+    reachHighBlock(font, last >> highBlockBits);
     CellCode code = first;
-    if ((code & (highBlockSize - 1)) != 0) {
+    if ((code & (highBlockSize - 1)) != 0 || last - code < highBlockSize - 1) {
         const CellCode end = std::min(last, code | (highBlockSize - 1));
-        mapPartOfBlock(font, code, end, set);
+        std::uint16_t* entries = ownEntries(font, code >> highBlockBits);
+        for (CellCode c = code; c <= end; ++c) entries[c & (highBlockSize - 1)] = set;
         if (end == last) return;
         code = end + 1;
     }
-    // From a block's first code: the blocks up to the one that holds last + 1.
+    // From a block's first code: the blocks that end before last + 1, then the rest.
     const CellCode wholeEnd = (last + 1) >> highBlockBits;
-    if (wholeEnd > code >> highBlockBits) {
-        std::fill(font.highBlocks.begin() + (code >> highBlockBits), font.highBlocks.begin() + wholeEnd, set);
-        code = wholeEnd << highBlockBits;
+    for (CellCode block = code >> highBlockBits; block < wholeEnd; ++block) font.highBlocks[block] = set;
+    code = std::max(code, wholeEnd << highBlockBits);
+    if (code <= last) {
+        std::uint16_t* entries = ownEntries(font, code >> highBlockBits);
+        for (CellCode c = code; c <= last; ++c) entries[c & (highBlockSize - 1)] = set;
     }
-    if (code <= last) mapPartOfBlock(font, code, last, set);
+}
+
+void mapCode(CellFont& font, CellCode code, std::uint16_t set) {
+    if (code < codeMapSize) {
+        font.codeMap[code] = set;
+        return;
+    }
+    const CellCode block = code >> highBlockBits;
+    if (block >= font.highBlocks.size()) reachHighBlock(font, block);
+    if (font.highBlocks[block] == set) return;  // the block draws the set already
+    ownEntries(font, block)[code & (highBlockSize - 1)] = set;
 }
 
 void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
     const auto limit = static_cast<std::int32_t>(cellCodeLimit);
+    // A code "n" waits for the entry after it: "n -m" maps n..m in one go.
+    bool pending = false;
     for (;;) {
         const std::int32_t entry = readNumberIn(state.reader, -limit, limit);
-        if (entry == 0) return;
         if (entry >= static_cast<std::int32_t>(codeMapSize) || -entry >= static_cast<std::int32_t>(codeMapSize))
             state.wideCodes = true;
-        if (entry > 0) {
+        if (entry >= 0) {
+            if (pending) mapCode(font, state.rangeStart, set);
+            if (entry == 0) return;
             state.rangeStart = static_cast<CellCode>(entry);
-            if (state.rangeStart < codeMapSize)
-                font.codeMap[state.rangeStart] = set;
-            else
-                mapHighCodes(font, state.rangeStart, state.rangeStart, set);
+            pending = true;
         } else {
             // "-m" maps from the range start up to m; a start above m maps nothing.
             const auto last = static_cast<CellCode>(-entry);
-            if (state.rangeStart > last) continue;
+            if (state.rangeStart > last) {
+                if (pending) mapCode(font, state.rangeStart, set);
+                pending = false;
+                continue;
+            }
+            pending = false;
             CellCode code = state.rangeStart;
             for (; code <= last && code < codeMapSize; ++code) font.codeMap[code] = set;
             if (code <= last) mapHighCodes(font, code, last, set);
