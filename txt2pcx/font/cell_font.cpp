@@ -386,6 +386,11 @@ void readBufferedRows(LoadState& state, CellFont& font) {
     std::uint64_t rowCount = state.rowCount;
     std::uint32_t dotWidth = font.dotWidth;
     for (;;) {
+        // Most often a CR LF or an LF lies between two rows.
+        if (at + 1 < fill && bytes[at] == '\r' && bytes[at + 1] == '\n')
+            at += 2;
+        else if (at < fill && bytes[at] == '\n')
+            ++at;
         while (at < fill && !recordBoundaries.contains[bytes[at]]) ++at;
         if (at >= fill || bytes[at] != patternRowRecord) break;
         std::uint32_t end = at + 1;
