@@ -575,8 +575,9 @@ def main():
     start_up(args, work, verdicts)
     fallback_letters(args, work, verdicts)
     corpus_sizes(args, work, verdicts)
-    cell_widths(args, work, verdicts)
-    sparse_canvas(args, work, results, verdicts)
+    if "b" in names:  # both read the workloads of (b)
+        cell_widths(args, work, verdicts)
+        sparse_canvas(args, work, results, verdicts)
     for name, r in results.items():
         if r["before"]:
             ratio = r["ours"][0] / r["before"][0]

@@ -24,7 +24,7 @@ constexpr std::uint8_t fallbackFontRecord = '@';
 constexpr std::size_t fontNameLimit = 4096;
 
 constexpr std::size_t reservedHighBlocks = 8192;
-constexpr std::size_t reservedHighEntries = 64 * 1024;
+constexpr std::size_t reservedHighEntries = 16 * 1024;
 constexpr std::uint32_t rowDotLimit = 31;  // a 32-bit row holds its marker and 31 dots
 
 // What exists only while the file is read.
