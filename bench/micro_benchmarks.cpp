@@ -1,10 +1,13 @@
 // Micro-benchmarks of the three hot loops of txt2pcx: stamping glyphs into the band
 // ring, packing a band row into scanlines, run-length encoding a scanline. Each reports
 // bytes of output per second: cell sums written for stamping, scanline bytes (before
-// encoding) for packing and for encoding. The image goes to /dev/null.
+// encoding) for packing and for encoding. The image goes to /dev/null. And loading each
+// shipped definition file, which a small diagram's run spends most of its own time on:
+// bytes of the file per second, warm (the file in the page cache, the heap reused).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -102,9 +105,29 @@ void encoding(benchmark::State& state) {
     state.SetLabel("8000-byte diagram scanline, one write each");
 }
 
+void loading(benchmark::State& state, const char* name) {
+    const std::string path = std::string(TXT2PCX_SOURCE_DIR "/txt2pcx/") + name;
+    std::int64_t size = 0;
+    for (auto _ : state) {
+        CellFont font;
+        loadCellFont(path, false, font);
+        size = static_cast<std::int64_t>(font.patternSetTable.size());
+        benchmark::DoNotOptimize(font);
+    }
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file != nullptr) {
+        std::fseek(file, 0, SEEK_END);
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * std::ftell(file));
+        std::fclose(file);
+    }
+    state.SetLabel(std::string(name) + ", " + std::to_string(size) + " sets");
+}
+
 BENCHMARK(stamping)->Arg(1)->Arg(3);
 BENCHMARK(packing)->Arg(1)->Arg(5)->Arg(8)->Arg(9)->Arg(12)->Arg(16);
 BENCHMARK(encoding);
+BENCHMARK_CAPTURE(loading, default, "txt2pcx.def");
+BENCHMARK_CAPTURE(loading, square, "square.def");
 
 }  // namespace
 

@@ -304,10 +304,14 @@ def shipped_interleaved(args, work, names, verdicts):
 
 
 def start_up(args, work, verdicts):
-    """A small diagram costs little more than starting a process: workload a and every
-    real diagram of the corpus with the shipped 16x16 file, as paired ratios."""
+    """A small diagram costs little more than starting a process, as paired ratios:
+    workload a with the default file; a one-character text and every real diagram of
+    the corpus with each shipped file. The corpus's worst is given twice: of all
+    diagrams, and of those without letters for the fallback font, whose loading is a
+    cost of its own (fallback_letters below)."""
     definition = next((os.path.abspath(p) for p in args.shipped if os.path.basename(p) == "txt2pcx.def"),
                       os.path.join(REPO, "txt2pcx", "txt2pcx.def"))
+    shipped = [(os.path.basename(p), os.path.abspath(p)) for p in args.shipped] or [("txt2pcx.def", definition)]
     count = max(11, round(101 * args.runs_scale))
     print(f"\nstart-up: run / empty process ({' '.join(EMPTY_PROCESS)}), median of {count} pairs")
     for binary, path in binaries(args):
@@ -316,18 +320,29 @@ def start_up(args, work, verdicts):
         if binary == "txt2pcx":
             verdicts.append(f"  (a) txt2pcx.def within 2.0x an empty process: {ratio:5.2f}x  "
                             + ("holds" if ratio <= 2.0 else "MISSED"))
+    one = os.path.join(work, "one.txt")
+    with open(one, "wb") as out:
+        out.write(b"x\r\n")
+    for name, path in shipped:
+        ratio, _ = paired_ratio(count, [args.txt2pcx, one, "null.pcx", path], work)
+        print(f"    txt2pcx  one character with {name}: {ratio:5.2f}x")
     if not args.corpus or not os.path.isdir(args.corpus):
         print("    (no corpus of real diagrams given)")
         return
     texts = sorted(os.path.join(args.corpus, n) for n in os.listdir(args.corpus) if n.endswith(".txt"))
     pairs = max(5, round(21 * args.runs_scale))
-    for binary, path in binaries(args):
-        ratios = [paired_ratio(pairs, [path, text, "null.pcx", definition], work)[0] for text in texts]
+    runs = [(binary, path, "txt2pcx.def", definition) for binary, path in binaries(args)]
+    runs += [("txt2pcx", args.txt2pcx, name, path) for name, path in shipped if name != "txt2pcx.def"]
+    for binary, path, name, deffile in runs:
+        ratios = [paired_ratio(pairs, [path, text, "null.pcx", deffile], work)[0] for text in texts]
         worst = max(range(len(texts)), key=lambda k: ratios[k])
-        print(f"    {binary:<8} {len(texts)} real diagrams ({pairs} pairs each): median {statistics.median(ratios):5.2f}x,"
-              f" worst {ratios[worst]:5.2f}x ({os.path.basename(texts[worst])})")
+        own = [k for k in range(len(texts)) if os.path.basename(texts[k])[:3] not in CJK_DIAGRAMS]
+        worst_own = max(own, key=lambda k: ratios[k])
+        print(f"    {binary:<8} {len(texts)} real diagrams with {name} ({pairs} pairs each): median"
+              f" {statistics.median(ratios):5.2f}x, worst {ratios[worst]:5.2f}x ({os.path.basename(texts[worst])});"
+              f" without fallback letters worst {ratios[worst_own]:5.2f}x ({os.path.basename(texts[worst_own])})")
         if binary == "txt2pcx":
-            verdicts.append(f"  real diagrams within 2.0x an empty process: worst {ratios[worst]:5.2f}x  "
+            verdicts.append(f"  real diagrams with {name} within 2.0x an empty process: worst {ratios[worst]:5.2f}x  "
                             + ("holds" if ratios[worst] <= 2.0 else "MISSED"))
 
 
@@ -575,8 +590,9 @@ def main():
     start_up(args, work, verdicts)
     fallback_letters(args, work, verdicts)
     corpus_sizes(args, work, verdicts)
-    cell_widths(args, work, verdicts)
-    sparse_canvas(args, work, results, verdicts)
+    if "b" in names:  # both read the workloads of (b)
+        cell_widths(args, work, verdicts)
+        sparse_canvas(args, work, results, verdicts)
     for name, r in results.items():
         if r["before"]:
             ratio = r["ours"][0] / r["before"][0]

@@ -23,7 +23,8 @@ constexpr std::uint8_t setEndRecord = '>';
 constexpr std::uint8_t fallbackFontRecord = '@';
 constexpr std::size_t fontNameLimit = 4096;
 
-constexpr std::size_t reservedHighPages = 128;
+constexpr std::size_t reservedHighBlocks = 8192;
+constexpr std::size_t reservedHighEntries = 16 * 1024;
 constexpr std::uint32_t rowDotLimit = 31;  // a 32-bit row holds its marker and 31 dots
 
 // What exists only while the file is read.
@@ -221,58 +222,87 @@ void readFallbackFont(LoadState& state, CellFont& font) {
     font.fallbackFontNamed = true;
 }
 
-// The entry of a code of 32767 or more whose page is not made yet: the page made.
-std::uint16_t& newHighEntry(CellFont& font, CellCode code) {
-    if (font.highPageOf.empty()) {
-        font.highPageOf.assign((cellCodeLimit >> highPageBits) + 1, 0);
-        // Room for the pages of the shipped files, which map codes up to half a million:
-        // they are made without moving the pages made before them.
-        font.highPages.reserve(reservedHighPages);
-        font.highPages.emplace_back();  // page 0, never named
+// The block's own 64 entries, made from its one set if it has none yet.
+std::uint16_t* ownEntries(CellFont& font, CellCode block) {
+    std::uint32_t& entry = font.highBlocks[block];
+    if (entry < highBlockEntries) {
+        const auto group = static_cast<std::uint32_t>(font.highEntries.size() >> highBlockBits);
+        font.highEntries.resize(font.highEntries.size() + highBlockSize, static_cast<std::uint16_t>(entry));
+        entry = highBlockEntries + group;
     }
-    std::uint16_t& page = font.highPageOf[code >> highPageBits];
-    page = static_cast<std::uint16_t>(font.highPages.size());
-    font.highPages.emplace_back();  // all set 0: only a file of wide codes has pages
-    return font.highPages[page][code & ((1u << highPageBits) - 1)];
+    return &font.highEntries[(entry - highBlockEntries) << highBlockBits];
 }
 
-// The entry of a code of 32767 or more, its page made where it has none.
-std::uint16_t& highEntry(CellFont& font, CellCode code) {
-    if (!font.highPageOf.empty()) {
-        const std::uint16_t page = font.highPageOf[code >> highPageBits];
-        if (page != 0) return font.highPages[page][code & ((1u << highPageBits) - 1)];
+// Makes the blocks up to the one of the code, all set 0.
+void reachHighBlock(CellFont& font, CellCode block) {
+    if (font.highBlocks.empty()) {
+        // Room for the blocks and entries of the shipped files, which map codes up to
+        // half a million: made once rather than grown.
+        font.highBlocks.reserve(reservedHighBlocks);
+        font.highEntries.reserve(reservedHighEntries);
     }
-    return newHighEntry(font, code);
+    if (block >= font.highBlocks.size()) font.highBlocks.resize(block + 1, 0);
+}
+
+// Maps the codes first..last, all of 32767 or more, to the set: the blocks that lie
+// wholly in the range one entry each, the parts at its ends through their blocks' own
+// entries.
+void mapHighCodes(CellFont& font, CellCode first, CellCode last, std::uint16_t set) {
+    reachHighBlock(font, last >> highBlockBits);
+    CellCode code = first;
+    if ((code & (highBlockSize - 1)) != 0 || last - code < highBlockSize - 1) {
+        const CellCode end = std::min(last, code | (highBlockSize - 1));
+        std::uint16_t* entries = ownEntries(font, code >> highBlockBits);
+        for (CellCode c = code; c <= end; ++c) entries[c & (highBlockSize - 1)] = set;
+        if (end == last) return;
+        code = end + 1;
+    }
+    // From a block's first code: the blocks that end before last + 1, then the rest.
+    const CellCode wholeEnd = (last + 1) >> highBlockBits;
+    for (CellCode block = code >> highBlockBits; block < wholeEnd; ++block) font.highBlocks[block] = set;
+    code = std::max(code, wholeEnd << highBlockBits);
+    if (code <= last) {
+        std::uint16_t* entries = ownEntries(font, code >> highBlockBits);
+        for (CellCode c = code; c <= last; ++c) entries[c & (highBlockSize - 1)] = set;
+    }
+}
+
+void mapCode(CellFont& font, CellCode code, std::uint16_t set) {
+    if (code < codeMapSize) {
+        font.codeMap[code] = set;
+        return;
+    }
+    const CellCode block = code >> highBlockBits;
+    if (block >= font.highBlocks.size()) reachHighBlock(font, block);
+    if (font.highBlocks[block] == set) return;  // the block draws the set already
+    ownEntries(font, block)[code & (highBlockSize - 1)] = set;
 }
 
 void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
     const auto limit = static_cast<std::int32_t>(cellCodeLimit);
+    // A code "n" waits for the entry after it: "n -m" maps n..m in one go.
+    bool pending = false;
     for (;;) {
         const std::int32_t entry = readNumberIn(state.reader, -limit, limit);
-        if (entry == 0) return;
         if (entry >= static_cast<std::int32_t>(codeMapSize) || -entry >= static_cast<std::int32_t>(codeMapSize))
             state.wideCodes = true;
-        if (entry > 0) {
+        if (entry >= 0) {
+            if (pending) mapCode(font, state.rangeStart, set);
+            if (entry == 0) return;
             state.rangeStart = static_cast<CellCode>(entry);
-            if (state.rangeStart < codeMapSize)
-                font.codeMap[state.rangeStart] = set;
-            else
-                highEntry(font, state.rangeStart) = set;
+            pending = true;
         } else {
             // "-m" maps from the range start up to m; a start above m maps nothing.
             const auto last = static_cast<CellCode>(-entry);
-            if (state.rangeStart > last) continue;
+            if (state.rangeStart > last) {
+                if (pending) mapCode(font, state.rangeStart, set);
+                pending = false;
+                continue;
+            }
+            pending = false;
             CellCode code = state.rangeStart;
             for (; code <= last && code < codeMapSize; ++code) font.codeMap[code] = set;
-            // Above the flat map a page at a time: a file whose every character has
-            // hundreds of codes maps them in ranges, which must not cost a lookup a code.
-            while (code <= last) {
-                const CellCode pageLast = code | ((CellCode{1} << highPageBits) - 1);
-                const CellCode end = std::min(last, pageLast);
-                std::uint16_t* first = &highEntry(font, code);
-                std::fill(first, first + (end - code + 1), set);
-                code = end + 1;
-            }
+            if (code <= last) mapHighCodes(font, code, last, set);
             state.rangeStart = last;
         }
     }
@@ -304,8 +334,8 @@ void completeFont(CellFont& font, bool invert, bool wideCodes) {
     for (PatternSet& set : font.patternSetTable)
         for (PatternRow& row : set.rows)
             while (row != 0 && row < marker) row = 2 * row + background;
-    // A page is made only for a code past 32766, which makes the file one of wide
-    // codes: the codes of its pages that no list maps draw set 0, as they start.
+    // A block is made only for a code past 32766, which makes the file one of wide
+    // codes: the codes of its blocks that no list maps draw set 0, as they start.
 }
 
 // The bytes that end a run of bytes between records: those that start a record, and 26.
@@ -342,6 +372,48 @@ bool nextRecord(TextReader& reader, std::uint8_t& c) {
     }
 }
 
+// The pattern rows that follow a row, for as long as each lies whole in the buffer in
+// the form every row of a set of whole bytes has: the bytes between records, an
+// apostrophe, groups of eight dots and the closing apostrophe. They are taken as
+// nextRecord and readPatternRow would take them; at anything else those two go on.
+void readBufferedRows(LoadState& state, CellFont& font) {
+    TextReader& reader = state.reader;
+    if (reader.lineEnds == LineEnds::undecided) return;
+    const std::uint8_t* const bytes = reader.buffer.data();
+    const std::uint32_t fill = reader.fill;
+    const PatternRow flip = state.invert ? 0xFFu : 0;
+    std::uint32_t at = reader.position;
+    std::uint64_t rowCount = state.rowCount;
+    std::uint32_t dotWidth = font.dotWidth;
+    for (;;) {
+        // Most often a CR LF or an LF lies between two rows.
+        if (at + 1 < fill && bytes[at] == '\r' && bytes[at + 1] == '\n')
+            at += 2;
+        else if (at < fill && bytes[at] == '\n')
+            ++at;
+        while (at < fill && !recordBoundaries.contains[bytes[at]]) ++at;
+        if (at >= fill || bytes[at] != patternRowRecord) break;
+        std::uint32_t end = at + 1;
+        PatternRow value = 1;
+        std::uint32_t dots = 0;
+        PatternRow eight;
+        while (end + 8 < fill && bytes[end] != patternRowRecord && dots + 8 <= rowDotLimit &&
+               eightDots(bytes + end, eight)) {
+            value = value << 8 | (eight ^ flip);
+            dots += 8;
+            end += 8;
+        }
+        if (end >= fill || bytes[end] != patternRowRecord) break;
+        at = end + 1;
+        ++rowCount;
+        if (rowCount <= patternSetRowLimit) state.pendingRows[rowCount] = value;
+        if (dots > dotWidth) dotWidth = dots;
+    }
+    reader.position = at;
+    state.rowCount = rowCount;
+    font.dotWidth = dotWidth;
+}
+
 }  // namespace
 
 void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
@@ -372,7 +444,10 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
         case pitchRecord: readPitch(state, font); break;
         case numberedGlyphRecord: readGlyph(state, font, false); break;
         case literalGlyphRecord: readGlyph(state, font, true); break;
-        case patternRowRecord: readPatternRow(state, font); break;
+        case patternRowRecord:
+            readPatternRow(state, font);
+            readBufferedRows(state, font);
+            break;
         case setEndRecord: readSetEnd(state, font); break;
         case fallbackFontRecord: readFallbackFont(state, font); break;
         default: break;

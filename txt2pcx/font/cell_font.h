@@ -66,10 +66,14 @@ struct CellPitch {
     std::uint8_t vPitch = 1;
 };
 
-constexpr std::size_t codeMapSize = 32767;      // codes 0..32766; above them highPages
+constexpr std::size_t codeMapSize = 32767;      // codes 0..32766; above them highBlocks
 constexpr std::size_t patternSetLimit = 16383;  // sets 0..16382
 constexpr std::size_t patternSetRowLimit = 31;
-constexpr unsigned highPageBits = 12;  // the codes above the flat map, in pages of 4096
+constexpr unsigned highBlockBits = 6;  // the codes above the flat map, in blocks of 64
+constexpr std::uint32_t highBlockSize = std::uint32_t{1} << highBlockBits;
+// A block entry of highBlockEntries + n names the block's own 64 entries, the n-th
+// group of highEntries; a smaller one is the set of all its codes.
+constexpr std::uint32_t highBlockEntries = 0x10000;
 
 struct CellFont {
     // Every entry starts as an empty glyph (bounds 1, 0, 1, 0, no cells). A glyph that
@@ -81,12 +85,14 @@ struct CellFont {
     CodePointTable codePoints;
     std::vector<PatternSet> patternSetTable;
     std::vector<std::uint16_t> codeMap = std::vector<std::uint16_t>(codeMapSize, 0);
-    // Codes of 32767 and above that code lists map, by pages: highPageOf[code >> 12]
-    // names the page of the code's block (0: no list maps any of them; page 0 is not
-    // used). The codes of a page that no list maps draw as a sum outside the pages.
-    // Both are empty while no list maps such a code.
-    std::vector<std::uint16_t> highPageOf;
-    std::vector<std::array<std::uint16_t, std::size_t{1} << highPageBits>> highPages;
+    // Codes of 32767 and above that code lists map, by blocks of 64: highBlocks[code >> 6]
+    // is the set that every code of the block draws, or names the block's own entries
+    // (highBlockEntries and above). A file maps such codes in ranges, hundreds of codes
+    // a character, so most blocks are one entry. The vector ends after the last block a
+    // list maps into; the codes of the blocks past it draw set 0, as do those that no
+    // list maps (0 in a block). Both are empty while no list maps such a code.
+    std::vector<std::uint32_t> highBlocks;
+    std::vector<std::uint16_t> highEntries;
     FontExtent extent;
     CellPitch pitch;
     std::uint32_t dotWidth = 0;   // 0..31
@@ -106,9 +112,11 @@ struct CellFont {
 // rule of the files from before the codes grew past 32766: "40000" draws as 7232 there.
 inline std::uint16_t setOf(const CellFont& font, CellCode sum) {
     if (sum < codeMapSize) return font.codeMap[sum];
-    if (sum <= cellCodeLimit && !font.highPageOf.empty()) {
-        const std::uint16_t page = font.highPageOf[sum >> highPageBits];
-        if (page != 0) return font.highPages[page][sum & ((1u << highPageBits) - 1)];
+    const CellCode block = sum >> highBlockBits;
+    if (block < font.highBlocks.size()) {
+        const std::uint32_t entry = font.highBlocks[block];
+        if (entry < highBlockEntries) return static_cast<std::uint16_t>(entry);
+        return font.highEntries[(entry - highBlockEntries) << highBlockBits | (sum & (highBlockSize - 1))];
     }
     if (font.wideCodes) return 0;
     const CellCode low = sum & 0x7FFFu;

@@ -114,8 +114,8 @@ TEST(LoadCellFont, AFileOfCodesAbove32766DrawsItsUnmappedSumsAsSetZero) {
     EXPECT_EQ(setOf(narrow, 32768 + 32766), 1);
     EXPECT_EQ(setOf(narrow, 32767), 0);
     EXPECT_EQ(setOf(narrow, 32768), 0);
-    // One code above 32766, and a sum no list maps draws set 0, in a page of mapped codes
-    // or outside every page.
+    // One code above 32766, and a sum no list maps draws set 0, in a block of mapped codes
+    // or outside every block.
     CellFont wide;
     ASSERT_EQ(load("'*' > 0 '**' > 2 32767 -32769 $FFFF 0", wide), 0);
     for (CellCode code : {2u, 32767u, 32768u, 32769u, 65535u}) EXPECT_EQ(setOf(wide, code), 1) << code;
@@ -200,6 +200,16 @@ TEST(LoadCellFont, RowsOfEveryLengthEndedEveryWay) {
             CellFont invertedFont;
             ASSERT_EQ(load("'" + row + end + "> 0", invertedFont, true), 0);
             EXPECT_EQ(rowsOf(invertedFont, 0), (std::vector<PatternRow>{inverted, 0})) << length << " dots";
+            // The rows after a set's first, once the line ends are known, are taken in
+            // bulk where they are whole bytes: the same rows.
+            const std::string three = "\r\n'" + row + end + "'" + row + end + "\r\n '" + row + end + "> 0";
+            CellFont after;
+            ASSERT_EQ(load(three, after), 0);
+            EXPECT_EQ(rowsOf(after, 0), (std::vector<PatternRow>{plain, plain, plain, 0})) << length << " dots";
+            CellFont invertedAfter;
+            ASSERT_EQ(load(three, invertedAfter, true), 0);
+            EXPECT_EQ(rowsOf(invertedAfter, 0), (std::vector<PatternRow>{inverted, inverted, inverted, 0}))
+                << length << " dots";
         }
     }
     PatternRow full = 1;
@@ -300,8 +310,9 @@ TEST(LoadCellFont, GlyphsOfCodePoints) {
     EXPECT_TRUE(none.codePoints.empty());
 }
 
-// Codes past the flat map: a list maps them through pages of 4096 codes; a sum that no
-// list maps draws as the sum modulo 32768, as all sums of 32767 and more did before.
+// Codes past the flat map: a list maps them through blocks of 64 codes; in a file whose
+// lists name such codes a sum that no list maps draws set 0, in a file whose lists do
+// not the sum modulo 32768, as all sums of 32767 and more did before.
 TEST(LoadCellFont, CodesAbove32766) {
     CellFont font;
     ASSERT_EQ(load("#65 0 0 0 0 16777215  '' > 0  '' > 7 40000 -40002 32767 0  '' > 7232 16777215 0"
@@ -321,13 +332,32 @@ TEST(LoadCellFont, CodesAbove32766) {
         EXPECT_EQ(setOf(font, sum), 0) << sum;
     CellFont old;
     ASSERT_EQ(load("'' > 0 '' > 5 -6 0", old), 0);
-    EXPECT_TRUE(old.highPageOf.empty());
+    EXPECT_TRUE(old.highBlocks.empty());
     EXPECT_EQ(setOf(old, 32768 + 5), 1);
     EXPECT_EQ(setOf(old, 65536 + 6), 1);
     EXPECT_EQ(setOf(old, 32767), 0);
 }
 
-// A range across the flat map's end and several pages, ending at the last code, maps
+// A block wholly mapped takes part of it mapped again, and a block partly mapped takes
+// the whole of it: each code draws the set of the last list that maps it.
+TEST(LoadCellFont, LaterListsRemapPartsAndWholesOfBlocks) {
+    CellFont font;
+    // 40000..40063 is one block; 40064..40127 the next.
+    ASSERT_EQ(load("'' > 0  '' > 40000 -40127 0  '' > 40010 -40020 40127 0  '' > 40064 -40127 0"
+                   "  '' > 40100 0",
+                   font),
+              0);
+    for (CellCode code = 39990; code <= 40140; ++code) {
+        const int expected = code < 40000 || code > 40127     ? 0
+                             : code == 40100                  ? 4
+                             : code >= 40064                  ? 3
+                             : code >= 40010 && code <= 40020 ? 2
+                                                              : 1;
+        ASSERT_EQ(setOf(font, code), expected) << code;
+    }
+}
+
+// A range across the flat map's end and several blocks, ending at the last code, maps
 // every code in it and no code beside it.
 TEST(LoadCellFont, RangesAcrossPages) {
     CellFont font;
@@ -370,7 +400,8 @@ TEST(LoadCellFont, RecordsReadAlikeWhereverTheRefillFalls) {
     // after as many blanks between records, they give the font they give at the file's start.
     const std::string records =
         "% 2 3\r\n#U+256D 0 1 -1 0 1 2 3 40000 ; a comment\r\n#65 0 0 0 0  $1F\r\n\"x 0 1 0 0\r\n  7 8\r\n"
-        "'** *****'\r\n'*'\r\n'*  *' > 1 -4 40000 -40100 9 0\r\n; the end\r\n\x1A#66 0 0 0 0 1";
+        "'** *****'\r\n'*'\r\n'*  *' > 1 -4 40000 -40100 9 0\r\n'\xb0.  * **'\r\n' *      ***  *  '\r\n"
+        "'        ' ''\r\n'******** '\r\n'*' > 2 0\r\n; the end\r\n\x1A#66 0 0 0 0 1";
     CellFont reference;
     ASSERT_EQ(load(records, reference), 0);
     ASSERT_EQ(reference.glyphTable[66].cells.size(), 0u);  // after the 26

@@ -149,6 +149,37 @@ TEST(TextReaderNumbers, TokensAndTheirValues) {
     }
 }
 
+// The common number is taken eight bytes at a time where the buffer holds eight more:
+// every length of digits, with a sign or none, followed by a separator or by a byte that
+// spoils the token, gives what the byte-by-byte reading gives.
+TEST(TextReaderNumbers, NumbersWithBytesAfterThemInTheBuffer) {
+    const std::string digits = "9081726354";
+    for (std::size_t length = 1; length <= digits.size(); ++length) {
+        for (const char* sign : {"", "-", "+"}) {
+            std::int64_t value = std::stoll(digits.substr(0, length));
+            if (*sign == '-') value = -value;
+            const bool fits = value == static_cast<std::int32_t>(value);
+            for (const std::string& after : {std::string(" "), std::string("\t"), std::string("\r\n"),
+                                             std::string(1, '\0'), std::string("\x1A")}) {
+                for (const std::string& rest : {std::string("        7"), std::string()}) {
+                    const std::string text = sign + digits.substr(0, length) + after + rest;
+                    OpenReader file(text);
+                    EXPECT_EQ(file.reader.readNumber(), fits ? value : 0) << text;
+                    EXPECT_EQ(ioResult, fits ? 0 : 106) << text;
+                    ioResult = 0;
+                }
+            }
+            for (const char spoil : {':', '/', 'x', '\'', '\xFA', '\xFF', '.'}) {
+                const std::string text = sign + digits.substr(0, length) + spoil + "        7";
+                OpenReader file(text);
+                EXPECT_EQ(file.reader.readNumber(), 0) << text;
+                EXPECT_EQ(ioResult, 106) << text;
+                ioResult = 0;
+            }
+        }
+    }
+}
+
 TEST(TextReaderNumbers, SeparatorsAreEveryControlByteButTheEndMark) {
     // clang-format off
     OpenReader file(std::string("1\t2\f3\0" "4\n5 \x1A 6", 12));
