@@ -92,20 +92,43 @@ DIRS = 'NESW'
 # value as the light one (heavy() below); double lines send what single lines send, so
 # code page 437's mixes draw as they always did.
 #
-# An underscore's line runs along the bottom of its cell: it meets the character beside
-# it at that character's bottom corner, not at the middle of the edge. It has the state
-# 6 sideways ("low"), and sends 6 (7 with a stroke beyond it); every rule reads that as
-# the 1 of a character that takes branches (2 with a stroke beyond), but '|' and '+'
-# grow a branch along their bottom rows to meet it ("|___|", "____|____").
-SIDE_DIGIT = {0: 0, 1: 1, 2: 2, 4: 4, 6: 6}
+# Corners. An underscore's line runs along the bottom of its cell, so it meets the
+# character beside it at that character's bottom corner, not at the middle of the edge;
+# in the square-corner files a slash runs from corner to corner, so it meets the cells
+# diagonal to it at their corners. Such a stroke adds a corner value into the cell
+# whose corner it meets: 1 for the bottom-left corner (an underscore to the left, a
+# slash from below left), 2 for the bottom-right one; for the top-left corner 2 onto
+# the digit from above, for the top-right one 2 onto the digit from below (a slash
+# from above; only in the square files, whose slashes send no digit up or down). The
+# bottom corners have bits of their own, the lowest of the sum, which every rule but
+# those of '|' and '+' ignores, so that their codes stay in runs. A top corner's 2 is
+# no digit of its own: over a 0 it is the 2 of a rounded corner's end, over a 1 the 3
+# of a heavy line, which are rare beside a slash's end; '|' and '+' read it as the
+# slash, every other rule as the digit.
+SIDE_DIGIT = {0: 0, 1: 1, 2: 2, 4: 4}
 VERTICAL_DIGIT = {0: 0, 1: 0, 2: 1, 3: 2, 4: 3}
-SIDE_VALUES, VERTICAL_VALUES = 8, 4
-HEAVY, LOW = 4, 6
-# The weight of the value arriving from each side of a cell: a cell's sum is
-#     1024 k + N + 4 S + 16 E + 128 W
-WEIGHT = {'N': 1, 'S': VERTICAL_VALUES, 'E': VERTICAL_VALUES ** 2,
-          'W': VERTICAL_VALUES ** 2 * SIDE_VALUES}
-CODES_PER_CHAR = WEIGHT['W'] * SIDE_VALUES
+SIDE_VALUES, VERTICAL_VALUES = 6, 4
+HEAVY = 4
+# The weight of the value arriving from each side of a cell, above the two bits of the
+# bottom corners: a cell's sum is
+#     2368 k + SW + 2 SE + 4 N + 16 S + 64 E + 384 W
+WEIGHT = {'N': 4, 'S': 4 * VERTICAL_VALUES, 'E': 4 * VERTICAL_VALUES ** 2,
+          'W': 4 * VERTICAL_VALUES ** 2 * SIDE_VALUES}
+CORNER_VALUE = {'SW': 1, 'SE': 2, 'NW': 2 * WEIGHT['N'], 'NE': 2 * WEIGHT['S']}
+# Where a character's stroke meets a neighbour's corner: (column, row) of that
+# neighbour from the character, and the neighbour's corner. The underscore's in every
+# file, the slashes' in the square-corner files.
+UNDERSCORE_CORNERS = {(1, 0): 'SW', (-1, 0): 'SE'}
+SQUARE_SLASH_CORNERS = {
+    ord('\\'): {(1, 1): 'NW', (-1, -1): 'SE'},
+    ord('/'): {(-1, 1): 'NE', (1, -1): 'SW'},
+}
+# The greatest sum above 2368 k: a digit from above or below with a top corner's 2
+# reaches 5, which carries into the next field; the codes of a character are rounded
+# up to a multiple of 64, the blocks that the loader maps codes in.
+MAX_OFFSET = (CORNER_VALUE['SW'] + CORNER_VALUE['SE'] + (VERTICAL_VALUES + 1) * (WEIGHT['N'] + WEIGHT['S'])
+              + (SIDE_VALUES - 1) * (WEIGHT['E'] + WEIGHT['W']))
+CODES_PER_CHAR = -(-(MAX_OFFSET + 1) // 64) * 64
 LAST_CODE = 16777215
 
 # Box characters of code page 437 as arms (north, east, south, west):
@@ -172,7 +195,7 @@ DYNAMIC = {
     ord('O'): ('dot', (1, 1, 1, 1)),
     ord('*'): ('dot', (1, 1, 1, 1)),
     ord('='): ('double', (0, 2, 0, 2)),
-    ord('_'): ('underscore', (0, LOW, 0, LOW)),
+    ord('_'): ('underscore', (0, 1, 0, 1)),
 }
 # Characters that take branches and yet send the far digit, as strokes do: so that
 # the '+' at the end of "+-+-+-+" sees the line go on, and "<->" is an arrow. A bar
@@ -816,9 +839,10 @@ class Behaviour:
     the far digit, and its picture for every set of values arriving from the sides
     ({'N': 0..2, 'E': 0..3, 'S': 0..2, 'W': 0..3})."""
 
-    def __init__(self, states, draw, far=None):
+    def __init__(self, states, draw, far=None, corners=None):
         self.states = dict(zip(DIRS, states))
         self.far = any(self.states[d] in (2, HEAVY) for d in 'EW') if far is None else far
+        self.corners = corners or {}    # (column, row) of a neighbour: the corner it meets
         self.draw = draw
         self.constant = None        # the one picture of a character drawn alike everywhere
 
@@ -834,15 +858,30 @@ def fixed(g, states=(0, 0, 0, 0)):
 
 
 def light(view):
-    """The values from the sides with a heavy line read as a light one, and an
-    underscore's as a character that takes branches."""
-    return {d: (1 if v == 3 else v) if d in 'NS' else (v - 5 if v >= LOW else v - 2 if v >= HEAVY else v)
+    """The values from the sides with a heavy line read as a light one."""
+    return {d: (1 if v == 3 else v) if d in 'NS' else (v - 2 if v >= HEAVY else v)
             for d, v in view.items()}
 
 
-def low_sides(view):
-    """The sides on which an underscore's line meets the bottom corner."""
-    return {d for d in 'EW' if view[d] >= LOW}
+def corners_of(view, style):
+    """The corners of a cell that strokes meet, and the digits from above and below
+    without the top corners' 2 (which only the square files send)."""
+    corners = {c for c in ('SW', 'SE') if view[c]}
+    digits = {}
+    for side, corner in (('N', 'NW'), ('S', 'NE')):
+        digits[side] = view[side]
+        if style == 'square' and view[side] >= 2:
+            corners.add(corner)
+            digits[side] -= 2
+    return corners, digits
+
+
+def low_sides(view, corners):
+    """The sides on which an underscore's line meets the cell: the bottom corner on that
+    side, and the 1 that the underscore sends as a character that takes branches (2 with
+    a stroke beyond it). A slash from below meets the corner alone."""
+    return {side for side, corner in (('W', 'SW'), ('E', 'SE'))
+            if corner in corners and view[side] in (1, 2)}
 
 
 def heavy(view, side):
@@ -939,13 +978,13 @@ def dynamic(code, kind, states, cell, font, style):
         cols = (0, cell.vband[1]) if side == 'W' else (cell.vband[0], W - 1)
         return fill(cell.blank(), cols, (H - cell.weight, H - 1))
 
-    def vline(view, raw):
+    def vline(view, raw, corners=()):
         sides = {d for d in 'EW' if through(view, d)}
         if not any(heavy(raw, d) for d in sides):
             g = stubs(box(cell, 1, 0, 1, 0), sides)
         else:
             g = weighted_stubs(('L', 0, 'L', 0), sides, raw)
-        return union(cell, g, *(low_arm(d) for d in low_sides(raw)))
+        return union(cell, g, *(low_arm(d) for d in low_sides(raw, corners) - sides))
 
     def heavy_hline(view, raw):
         return weighted_stubs((0, 'H', 0, 'H'), {d for d in 'NS' if view[d] == 1}, raw)
@@ -953,20 +992,30 @@ def dynamic(code, kind, states, cell, font, style):
     def heavy_vline(view, raw):
         return weighted_stubs(('H', 0, 'H', 0), {d for d in 'EW' if through(view, d)}, raw)
 
-    def plus(view, raw):
+    def plus(view, raw, corners):
         arms = {d for d in 'EW' if through(view, d)} | {d for d in 'NS' if view[d] == 1}
-        lows = low_sides(raw)
-        if not arms and not lows:
+        lows = low_sides(raw, corners) - arms
+        # In the square files an arm toward each corner where a slash ends (a bottom
+        # corner that an underscore meets is the underscore's).
+        slashes = set()
+        if style == 'square':
+            slashes = corners - {{'W': 'SW', 'E': 'SE'}[d] for d in lows}
+        if not arms and not lows and not slashes:
             return own('+')
         g = box(cell, *(1 if d in arms else 0 for d in DIRS))
         if lows:
             # Down from the centre to the bottom rows, and along them to the underscore.
             g = union(cell, g, fill(cell.blank(), cell.vband, (cell.hband[0], H - 1)),
                       *(low_arm(d) for d in lows))
-        return g
+        return union(cell, g, *(halves[c] for c in slashes))
 
     pieces = {name: piece(cell, name) for name in ('NW', 'NE', 'SW', 'SE')}
     corner = corner_slash(cell)
+    # The halves of the corner-to-corner slashes, from the centre to each corner.
+    halves = {'NE': [row if y < H // 2 else [0] * W for y, row in enumerate(corner)],
+              'SW': [[0] * W if y < H // 2 else row for y, row in enumerate(corner)],
+              'NW': [row if y < H // 2 else [0] * W for y, row in enumerate(mirror(corner))],
+              'SE': [[0] * W if y < H // 2 else row for y, row in enumerate(mirror(corner))]}
 
     def slash(first, second, alone):
         (piece_a, ends_a), (piece_b, ends_b) = first, second
@@ -1083,19 +1132,34 @@ def dynamic(code, kind, states, cell, font, style):
     draw = makers[kind]()
     cache = {}
 
-    weighted = kind in ('hline', 'vline', 'hheavy', 'vheavy', 'plus')
+    weighted = kind in ('hline', 'vline', 'hheavy', 'vheavy')
+    # '|' and '+' look at the corners that strokes meet; every other rule reads the
+    # digits alone.
+    cornered = kind in ('vline', 'plus')
 
     def cached(view):
-        key = tuple(view[d] for d in DIRS)
+        key = tuple(view[d] for d in DIRS) + (view['SW'], view['SE']) if cornered else \
+            tuple(view[d] for d in DIRS)
         if key not in cache:
-            cache[key] = freeze(draw(light(view), view) if weighted else draw(light(view)))
+            raw = {d: view[d] for d in DIRS}
+            if cornered:
+                corners, digits = corners_of(view, style)
+                raw.update(digits)
+                g = draw(light(raw), raw, corners)
+            else:
+                g = draw(light(raw), raw) if weighted else draw(light(raw))
+            cache[key] = freeze(g)
         return cache[key]
+    corners = None
     if kind in ('slash', 'backslash') and style == 'square':
         states = SQUARE_SLASH_STATES
+        corners = SQUARE_SLASH_CORNERS[code]
+    if kind == 'underscore':
+        corners = UNDERSCORE_CORNERS
     # A slash sends no far digit: the dash of "-/" or the slash of "//" is no stroke
     # with a line beyond.
     far = False if kind in ('slash', 'backslash') else (code in FAR_BRANCHES or None)
-    return Behaviour(states, cached, far=far)
+    return Behaviour(states, cached, far=far, corners=corners)
 
 
 def character_table(cell, font, style, points=None):
@@ -1398,9 +1462,13 @@ def views():
     """Every set of values arriving from the sides, in the order of the codes they
     give: (value, {side: value})."""
     for value in range(CODES_PER_CHAR):
-        yield value, {'N': value % VERTICAL_VALUES, 'S': value // WEIGHT['S'] % VERTICAL_VALUES,
+        # The codes past the last field's range come only from fields that carried:
+        # they draw as its greatest value.
+        yield value, {'SW': value & CORNER_VALUE['SW'], 'SE': value & CORNER_VALUE['SE'],
+                      'N': value // WEIGHT['N'] % VERTICAL_VALUES,
+                      'S': value // WEIGHT['S'] % VERTICAL_VALUES,
                       'E': value // WEIGHT['E'] % SIDE_VALUES,
-                      'W': value // WEIGHT['W'] % SIDE_VALUES}
+                      'W': min(value // WEIGHT['W'], SIDE_VALUES - 1)}
 
 
 def pictures(behaviour):
@@ -1485,20 +1553,23 @@ def glyph_record(code, k, behaviour):
     else:
         head = '#%d' % code
     s = {d: digit_of(d, state) for d, state in behaviour.states.items()}
-    if not any(s.values()) and not behaviour.far:
+    if not any(s.values()) and not behaviour.far and not behaviour.corners:
         return '%s 0 0 0 0  %d' % (head, own)
     # Row-major from the north-west corner: the digits for the neighbours above, beside
-    # and below, and with the far digit the cells two to the left and right.
+    # and below, the corner values for those whose corners its stroke meets, and with
+    # the far digit the cells two to the left and right.
     rows = [[0, WEIGHT['S'] * s['N'], 0],
             [WEIGHT['E'] * s['W'], own, WEIGHT['W'] * s['E']],
             [0, WEIGHT['N'] * s['S'], 0]]
+    for (dx, dy), corner in behaviour.corners.items():
+        rows[1 + dy][1 + dx] += CORNER_VALUE[corner]
     x = 1
     if behaviour.far:
         rows = [[0] + row + [0] for row in rows]
         rows[1][0], rows[1][-1] = WEIGHT['E'], WEIGHT['W']
         x = 2
-    y_min = -1 if s['N'] else 0
-    y_max = 1 if s['S'] else 0
+    y_min = -1 if s['N'] or any(dy < 0 for _, dy in behaviour.corners) else 0
+    y_max = 1 if s['S'] or any(dy > 0 for _, dy in behaviour.corners) else 0
     cells = [c for row in rows[1 + y_min:2 + y_max] for c in row]
     return '%s %d %d %d %d  %s' % (head, -x, x, y_min, y_max, ' '.join(str(c) for c in cells))
 
@@ -1525,7 +1596,8 @@ def build(cell, font, style, points=None):
     for code in sorted(table):
         b = table[code]
         drawn = b.constant if b.constant is not None else pictures(b)
-        signature = (tuple(b.states.values()), b.far, b.constant is not None, drawn)
+        signature = (tuple(b.states.values()), b.far, tuple(sorted(b.corners.items())),
+                     b.constant is not None, drawn)
         if signature not in numbers:
             numbers[signature] = len(numbers) + 1
             behaviour_pictures[numbers[signature]] = drawn

@@ -279,6 +279,7 @@ class Continuity(Rendering):
         "rounded": [b".------.", b"|      |", b"|      |", b"'------'"],
         "underscored": [b"+------+", b"|      |", b"|      |", b"|______|"],
         "slanted": [b" ______ ", b"/      \\", b"\\      /", b" \\____/ "],
+        "slanted pluses": [b"  +-----+", b" /     /", b"+-----+"],
         "ASCII over Unicode": [b"+------+", b"|      |", b"|      |", b"\xc0\xc4\xc4\xc4\xc4\xc4\xc4\xd9"],
     }
 
@@ -300,7 +301,7 @@ class Continuity(Rendering):
             with self.subTest(definition=os.path.basename(definition)):
                 width, height = cell_of(definition)
                 for kind, box in self.BOXES.items():
-                    if kind == "slanted" and definition in diagonal_files():
+                    if kind.startswith("slanted") and definition in diagonal_files():
                         continue    # slashes over slashes there are glyphfont's slant
                     picture = self.render(box, definition)
                     outside = next(g for g in components(picture, False) if contains(g, 0, 0))
@@ -332,8 +333,15 @@ class Continuity(Rendering):
     def test_one_slash_a_row_is_one_diagonal_touching_both_ends(self):
         # Six slashes one row and one column apart, as RFCs and git graphs draw them:
         # one 8-connected stroke that reaches the outer corners of the first and last.
+        # In the square files a '+' at each end of such a diagonal draws an arm to it:
+        # the pluses and the slashes are one stroke.
         for definition in all_files():
             w, h = cell_of(definition)
+            if definition not in diagonal_files():
+                for char, text in ((b"\\", [b"+", b" \\", b"  \\", b"   +"]),
+                                   (b"/", [b"   +", b"  /", b" /", b"+"])):
+                    with self.subTest(definition=os.path.basename(definition), slash=char, ends=b"+"):
+                        self.assertEqual(len(components(self.render(text, definition), True, True)), 1)
             for char, text in ((b"\\", [b" " * i + b"\\" for i in range(6)]),
                                (b"/", [b" " * (5 - i) + b"/" for i in range(6)])):
                 with self.subTest(definition=os.path.basename(definition), slash=char):
