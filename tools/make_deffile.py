@@ -865,12 +865,16 @@ def light(view):
 
 def corners_of(view, style):
     """The corners of a cell that strokes meet, and the digits from above and below
-    without the top corners' 2 (which only the square files send)."""
+    without the top corners' 2 (which only the square files send). A 2 alone is also
+    what a rounded corner sends: the end of ".--" above a '+' or of "'--" below it; it
+    is read as that when a line beside joins the cell (".---+" over "'---" in a tree),
+    as a slash otherwise ("+" at the end of a diagonal)."""
     corners = {c for c in ('SW', 'SE') if view[c]}
+    beside = any(through(light(view), d) for d in 'EW')
     digits = {}
     for side, corner in (('N', 'NW'), ('S', 'NE')):
         digits[side] = view[side]
-        if style == 'square' and view[side] >= 2:
+        if style == 'square' and (view[side] == 3 or (view[side] == 2 and not beside)):
             corners.add(corner)
             digits[side] -= 2
     return corners, digits
