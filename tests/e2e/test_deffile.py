@@ -279,7 +279,7 @@ class Continuity(Rendering):
         "rounded": [b".------.", b"|      |", b"|      |", b"'------'"],
         "underscored": [b"+------+", b"|      |", b"|      |", b"|______|"],
         "slanted": [b" ______ ", b"/      \\", b"\\      /", b" \\____/ "],
-        "slanted pluses": [b"  +-----+", b" /     /", b"+-----+"],
+        "slanted pluses": [b"  +  ", b" / \\ ", b"+   +", b" \\ / ", b"  +  "],
         "ASCII over Unicode": [b"+------+", b"|      |", b"|      |", b"\xc0\xc4\xc4\xc4\xc4\xc4\xc4\xd9"],
     }
 
@@ -437,6 +437,15 @@ class Junctions(Rendering):
                 for name, text, (row, column), expected in cases:
                     cell = self.render(text, definition).cell(row, column)
                     self.assertEqual(reaches(cell), expected, name)
+
+    def test_a_rounded_corner_at_a_plus_is_no_slash(self):
+        # A '.' above or a "'" below a '+' on a line (".---+" over "'---" in a tree)
+        # sends what a slash at its top corner sends; the '+' stays the line's end.
+        for definition in all_files():
+            with self.subTest(definition=os.path.basename(definition)):
+                end = self.render([b"--+"], definition).cell(0, 2)
+                for text in ([b"--+", b"  '--"], [b"  .--", b"--+"]):
+                    self.assertEqual(self.render(text, definition).cell(text.index(b"--+"), 2), end, text)
 
     def test_characters_in_text_keep_their_own_shape(self):
         # The character alone, and the same character where a line would join it.
