@@ -24,16 +24,18 @@ keeps the text rows apart.
 Standard library only; this one file is the whole program.
 
 The code design (worked values in the header of every file it writes): a character
-that joins lines adds, besides its own code 1024 k in its cell, a digit into each of its
+that joins lines adds, besides its own code 2368 k in its cell, a digit into each of its
 four neighbours, which tells that neighbour how it meets their common edge (a heavy
-line and an underscore's low line have digits of their own); a stroke, '+', '<' and
-'>' also add 1 into the cells two to their left and right, so that a cell sees whether
-a line goes on beyond its neighbour (the far digit). A cell's sum is therefore
-    1024 k + N + 4 S + 16 E + 128 W
-where k numbers the character's behaviour, N and S (0..3) are the digits from above
-and below and E and W (0..7) the digit and the far digit from each side. 1024 codes
-per character (a multiple of 64, the blocks the loader maps codes in), k up to
-16,383, every sum at most 16777215. The tables below are what a new
+line has digits of their own); a stroke, '+', '<' and '>' also add 1 into the cells
+two to their left and right, so that a cell sees whether a line goes on beyond its
+neighbour (the far digit); an underscore, and in the square files a slash, add a
+corner value into the cells whose corners their strokes meet. A cell's sum is therefore
+    2368 k + SW + 2 SE + 4 N + 16 S + 64 E + 384 W
+where k numbers the character's behaviour, SW and SE (0..1) are the bottom corners,
+N and S (0..3) the digits from above and below, each with 2 more for a slash at the
+top-left (N) or top-right (S) corner, and E and W (0..5) the digit and the far digit
+from each side. 2368 codes per character (37 blocks of 64, the blocks the loader maps
+codes in), k up to 7,083, every sum at most 16777215. The tables below are what a new
 character or code slots into: BOX_ARMS, DYNAMIC (with the drawing of each kind in
 dynamic()), SYMBOL_STATES, OWN_BITMAPS, and for the characters beyond code page 437
 (written as #U+ records) unicode_characters().
@@ -1520,15 +1522,20 @@ HEADER = """\
 ; cell sees 3 from a stroke beside it that a line goes on beyond (in "|--" and "+-+"
 ; the bar and the plus join the dash, in "|-2048" they do not). A heavy line (the
 ; heavy box characters) sends 4 left and right (5 with a stroke beyond) and 3 up and
-; down, so that a line beside it grows a heavy branch. An underscore, whose line runs
-; along the bottom of its cell, sends 6 left and right (7 with a stroke beyond), which
-; every character reads as the 1 of one that takes branches but '|' and '+', which
-; grow a branch along their bottom rows to meet it. A cell's sum is
-;     1024 k + N + 4 S + 16 E + 128 W
-; with k the character's number below, N and S from 0 to 3 and E and W from 0 to 7.
-; Worked value: in "+--" above "|", the '+' (k {plus_k}) gets E = 2 + 1 from the
-; dashes and S = 1 from '|': 1024 * {plus_k} + 48 + 4 = {plus_sum}, which draws a square
-; corner with arms east and south. Codes reach 16777215 in 32-bit sums.
+; down, so that a line beside it grows a heavy branch. Corners: an underscore, whose
+; line runs along the bottom of its cell, adds SW = 1 into the cell to its right and
+; SE = 1 into the cell to its left; in the square-corner files a slash, which runs
+; from corner to corner, adds them into the cells diagonal to it below, and 2 onto N
+; (top-left corner) or S (top-right corner) of those above it. Only '|' and '+' look
+; at corners: they grow a branch along their bottom rows to an underscore, and a '+'
+; an arm to each corner where a slash ends; a 2 alone beside a line that joins the
+; '+' is a rounded corner's end. A cell's sum is
+;     {codes} k + SW + 2 SE + 4 N + 16 S + 64 E + 384 W
+; with k the character's number below, N and S from 0 to 3 (with a corner's 2, up to
+; 5) and E and W from 0 to 5. Worked value: in "+--" above "|", the '+' (k {plus_k})
+; gets E = 2 + 1 from the dashes and S = 1 from '|': {codes} * {plus_k} + 192 + 16 =
+; {plus_sum}, which draws a square corner with arms east and south. Codes reach
+; 16777215 in 32-bit sums.
 ; Each code list below maps the sums of one picture; codes that no list maps draw
 ; set 0, the empty cell. #U+ records give the characters beyond code page 437 their
 ; own glyphs in UTF-8 texts.
@@ -1630,7 +1637,7 @@ def render_file(cell, font, style, name, font_name, scale, drawn, options, apart
            % (scale, scale - 1) if apart else ''),
         font_note=''.join('; %s\n' % line for line in note),
         drawn=' '.join(describe(c) for c in drawn) or 'none',
-        W=cell.width, H=cell.height, weight=cell.weight, plus_k=plus_k,
+        W=cell.width, H=cell.height, weight=cell.weight, plus_k=plus_k, codes=CODES_PER_CHAR,
         plus_sum=CODES_PER_CHAR * plus_k + WEIGHT['E'] * 3 + WEIGHT['S'] * 1)]
     out.append('% 1 1\n')
     out.append(';\n; Glyphs: the character, its bounds (west, east, north, south) and codes.\n')
