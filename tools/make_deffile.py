@@ -1614,15 +1614,28 @@ def build(cell, font, style, points=None):
             behaviour_pictures[numbers[signature]] = drawn
         char_numbers[code] = numbers[signature]
     assert len(numbers) * CODES_PER_CHAR + CODES_PER_CHAR - 1 <= LAST_CODE, len(numbers)
-    sets = {freeze(cell.blank()): []}
+    # A character whose picture depends on its neighbours maps all its codes first to
+    # the picture most of them draw (the defaults, right after the empty cell), and the
+    # others later to theirs: a later list replaces an earlier mapping, and the
+    # pictures that come in runs of single codes need not list the codes between.
+    empty = freeze(cell.blank())
+    defaults, sets = {}, {empty: []}
     for k in sorted(behaviour_pictures):
         drawn = behaviour_pictures[k]
+        whole = range(CODES_PER_CHAR * k, CODES_PER_CHAR * (k + 1))
         if isinstance(drawn[0][0], int):            # one picture for every code of k
-            sets.setdefault(drawn, []).extend(range(CODES_PER_CHAR * k, CODES_PER_CHAR * (k + 1)))
+            sets.setdefault(drawn, []).extend(whole)
             continue
+        counts = {}
+        for picture in drawn:
+            counts[picture] = counts.get(picture, 0) + 1
+        common = max(counts, key=counts.get)
+        defaults.setdefault(common, []).extend(whole)
         for value, picture in enumerate(drawn):
-            sets.setdefault(picture, []).append(CODES_PER_CHAR * k + value)
-    return table, char_numbers, sets
+            if picture != common:
+                sets.setdefault(picture, []).append(CODES_PER_CHAR * k + value)
+    ordered = [(empty, sets.pop(empty))] + list(defaults.items()) + [(p, c) for p, c in sets.items() if c]
+    return table, char_numbers, ordered
 
 
 def render_file(cell, font, style, name, font_name, scale, drawn, options, apart=False,
@@ -1649,7 +1662,7 @@ def render_file(cell, font, style, name, font_name, scale, drawn, options, apart
         owners.setdefault(k, []).append(describe(code))
     out.append(';\n; Pattern sets, %d rows of %d dots each, and the sums that draw them.\n'
                % (cell.height, cell.width))
-    for number, (picture, codes) in enumerate(sets.items()):
+    for number, (picture, codes) in enumerate(sets):
         if codes:
             ks = sorted({c // CODES_PER_CHAR for c in codes})
             label = ', '.join(' '.join(owners[k]) for k in ks)
