@@ -274,8 +274,11 @@ void mapCode(CellFont& font, CellCode code, std::uint16_t set) {
     }
     const CellCode block = code >> highBlockBits;
     if (block >= font.highBlocks.size()) reachHighBlock(font, block);
-    if (font.highBlocks[block] == set) return;  // the block draws the set already
-    ownEntries(font, block)[code & (highBlockSize - 1)] = set;
+    const std::uint32_t entry = font.highBlocks[block];
+    if (entry == set) return;  // the block draws the set already
+    std::uint16_t* entries = entry >= highBlockEntries ? &font.highEntries[(entry - highBlockEntries) << highBlockBits]
+                                                       : ownEntries(font, block);
+    entries[code & (highBlockSize - 1)] = set;
 }
 
 void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
