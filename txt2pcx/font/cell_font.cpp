@@ -23,8 +23,8 @@ constexpr std::uint8_t setEndRecord = '>';
 constexpr std::uint8_t fallbackFontRecord = '@';
 constexpr std::size_t fontNameLimit = 4096;
 
-constexpr std::size_t reservedHighBlocks = 8192;
-constexpr std::size_t reservedHighEntries = 16 * 1024;
+constexpr std::size_t reservedHighBlocks = 16 * 1024;
+constexpr std::size_t reservedHighEntries = 48 * 1024;
 constexpr std::uint32_t rowDotLimit = 31;  // a 32-bit row holds its marker and 31 dots
 
 // What exists only while the file is read.
@@ -222,48 +222,60 @@ void readFallbackFont(LoadState& state, CellFont& font) {
     font.fallbackFontNamed = true;
 }
 
-// The block's own 64 entries, made from its one set if it has none yet.
-std::uint16_t* ownEntries(CellFont& font, CellCode block) {
-    std::uint32_t& entry = font.highBlocks[block];
-    if (entry < highBlockEntries) {
-        const auto group = static_cast<std::uint32_t>(font.highEntries.size() >> highBlockBits);
-        font.highEntries.resize(font.highEntries.size() + highBlockSize, static_cast<std::uint16_t>(entry));
-        entry = highBlockEntries + group;
+// The 64 entries of a page's blocks or of a block's codes that entry names, made from
+// its one set the first time only part of it is mapped. The group's vector may move.
+template <typename Entry>
+Entry* ownGroup(std::uint32_t& entry, std::vector<Entry>& groups) {
+    if (entry < highOwnEntries) {
+        const auto group = static_cast<std::uint32_t>(groups.size() >> highBlockBits);
+        groups.resize(groups.size() + highGroupSize, static_cast<Entry>(entry));
+        entry = highOwnEntries + group;
     }
-    return &font.highEntries[(entry - highBlockEntries) << highBlockBits];
+    return &groups[(entry - highOwnEntries) << highBlockBits];
 }
 
-// Makes the blocks up to the one of the code, all set 0.
-void reachHighBlock(CellFont& font, CellCode block) {
-    if (font.highBlocks.empty()) {
-        // Room for the blocks and entries of the shipped files, which map codes up to
-        // half a million: made once rather than grown.
+// Makes the pages up to the one given, all set 0.
+void reachHighPage(CellFont& font, CellCode page) {
+    if (font.highPages.empty()) {
+        // Room for what the shipped files split, made once rather than grown.
         font.highBlocks.reserve(reservedHighBlocks);
         font.highEntries.reserve(reservedHighEntries);
     }
-    if (block >= font.highBlocks.size()) font.highBlocks.resize(block + 1, 0);
+    if (page >= font.highPages.size()) font.highPages.resize(page + 1, 0);
 }
 
-// Maps the codes first..last, all of 32767 or more, to the set: the blocks that lie
-// wholly in the range one entry each, the parts at its ends through their blocks' own
-// entries.
-void mapHighCodes(CellFont& font, CellCode first, CellCode last, std::uint16_t set) {
-    reachHighBlock(font, last >> highBlockBits);
-    CellCode code = first;
-    if ((code & (highBlockSize - 1)) != 0 || last - code < highBlockSize - 1) {
-        const CellCode end = std::min(last, code | (highBlockSize - 1));
-        std::uint16_t* entries = ownEntries(font, code >> highBlockBits);
-        for (CellCode c = code; c <= end; ++c) entries[c & (highBlockSize - 1)] = set;
-        if (end == last) return;
+// Maps the codes first..last of one page to the set: the blocks wholly in the range one
+// entry each, the parts at its ends through their blocks' own entries.
+void mapPartOfPage(CellFont& font, CellCode first, CellCode last, std::uint16_t set) {
+    std::uint32_t& pageEntry = font.highPages[first >> highPageBits];
+    if (pageEntry == set) return;  // the whole page draws the set already
+    std::uint32_t* blocks = ownGroup(pageEntry, font.highBlocks);
+    for (CellCode code = first; code <= last;) {
+        const CellCode blockLast = code | (highGroupSize - 1);
+        const CellCode end = std::min(last, blockLast);
+        std::uint32_t& blockEntry = blocks[(code >> highBlockBits) & (highGroupSize - 1)];
+        if ((code & (highGroupSize - 1)) == 0 && end == blockLast) {
+            blockEntry = set;
+        } else if (blockEntry != set) {
+            std::uint16_t* entries = ownGroup(blockEntry, font.highEntries);
+            for (CellCode c = code; c <= end; ++c) entries[c & (highGroupSize - 1)] = set;
+        }
         code = end + 1;
     }
-    // From a block's first code: the blocks that end before last + 1, then the rest.
-    const CellCode wholeEnd = (last + 1) >> highBlockBits;
-    for (CellCode block = code >> highBlockBits; block < wholeEnd; ++block) font.highBlocks[block] = set;
-    code = std::max(code, wholeEnd << highBlockBits);
-    if (code <= last) {
-        std::uint16_t* entries = ownEntries(font, code >> highBlockBits);
-        for (CellCode c = code; c <= last; ++c) entries[c & (highBlockSize - 1)] = set;
+}
+
+// Maps the codes first..last, all of 32767 or more, to the set: the pages wholly in the
+// range one entry each.
+void mapHighCodes(CellFont& font, CellCode first, CellCode last, std::uint16_t set) {
+    reachHighPage(font, last >> highPageBits);
+    for (CellCode code = first; code <= last;) {
+        const CellCode pageLast = code | ((CellCode{1} << highPageBits) - 1);
+        const CellCode end = std::min(last, pageLast);
+        if ((code & ((CellCode{1} << highPageBits) - 1)) == 0 && end == pageLast)
+            font.highPages[code >> highPageBits] = set;
+        else
+            mapPartOfPage(font, code, end, set);
+        code = end + 1;
     }
 }
 
@@ -272,13 +284,9 @@ void mapCode(CellFont& font, CellCode code, std::uint16_t set) {
         font.codeMap[code] = set;
         return;
     }
-    const CellCode block = code >> highBlockBits;
-    if (block >= font.highBlocks.size()) reachHighBlock(font, block);
-    const std::uint32_t entry = font.highBlocks[block];
-    if (entry == set) return;  // the block draws the set already
-    std::uint16_t* entries = entry >= highBlockEntries ? &font.highEntries[(entry - highBlockEntries) << highBlockBits]
-                                                       : ownEntries(font, block);
-    entries[code & (highBlockSize - 1)] = set;
+    const CellCode page = code >> highPageBits;
+    if (page >= font.highPages.size()) reachHighPage(font, page);
+    mapPartOfPage(font, code, code, set);
 }
 
 void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
@@ -337,8 +345,8 @@ void completeFont(CellFont& font, bool invert, bool wideCodes) {
     for (PatternSet& set : font.patternSetTable)
         for (PatternRow& row : set.rows)
             while (row != 0 && row < marker) row = 2 * row + background;
-    // A block is made only for a code past 32766, which makes the file one of wide
-    // codes: the codes of its blocks that no list maps draw set 0, as they start.
+    // A page is made only for a code past 32766, which makes the file one of wide codes:
+    // the codes of its pages that no list maps draw set 0, as they start.
 }
 
 // The bytes that end a run of bytes between records: those that start a record, and 26.

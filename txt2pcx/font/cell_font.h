@@ -66,14 +66,16 @@ struct CellPitch {
     std::uint8_t vPitch = 1;
 };
 
-constexpr std::size_t codeMapSize = 32767;      // codes 0..32766; above them highBlocks
+constexpr std::size_t codeMapSize = 32767;      // codes 0..32766; above them highPages
 constexpr std::size_t patternSetLimit = 16383;  // sets 0..16382
 constexpr std::size_t patternSetRowLimit = 31;
-constexpr unsigned highBlockBits = 6;  // the codes above the flat map, in blocks of 64
-constexpr std::uint32_t highBlockSize = std::uint32_t{1} << highBlockBits;
-// A block entry of highBlockEntries + n names the block's own 64 entries, the n-th
-// group of highEntries; a smaller one is the set of all its codes.
-constexpr std::uint32_t highBlockEntries = 0x10000;
+// The codes above the flat map: pages of 64 blocks of 64 codes.
+constexpr unsigned highBlockBits = 6;
+constexpr unsigned highPageBits = 2 * highBlockBits;
+constexpr std::uint32_t highGroupSize = std::uint32_t{1} << highBlockBits;
+// An entry of highOwnEntries + n names the page's (the block's) own 64 entries, the n-th
+// group of highBlocks (highEntries); a smaller one is the set of all its codes.
+constexpr std::uint32_t highOwnEntries = 0x10000;
 
 struct CellFont {
     // Every entry starts as an empty glyph (bounds 1, 0, 1, 0, no cells). A glyph that
@@ -85,12 +87,14 @@ struct CellFont {
     CodePointTable codePoints;
     std::vector<PatternSet> patternSetTable;
     std::vector<std::uint16_t> codeMap = std::vector<std::uint16_t>(codeMapSize, 0);
-    // Codes of 32767 and above that code lists map, by blocks of 64: highBlocks[code >> 6]
-    // is the set that every code of the block draws, or names the block's own entries
-    // (highBlockEntries and above). A file maps such codes in ranges, hundreds of codes
-    // a character, so most blocks are one entry. The vector ends after the last block a
-    // list maps into; the codes of the blocks past it draw set 0, as do those that no
-    // list maps (0 in a block). Both are empty while no list maps such a code.
+    // Codes of 32767 and above that code lists map, by pages of 4096 and blocks of 64:
+    // highPages[code >> 12] is the set of every code of the page, or names the page's 64
+    // blocks in highBlocks, each of them the set of all its codes or naming its 64 codes'
+    // own entries in highEntries. A file maps such codes in ranges, hundreds or thousands
+    // of codes a character, so most pages or blocks are one entry. highPages ends after
+    // the last page a list maps into; the codes past it draw set 0, as do those that no
+    // list maps (0 in an entry). All three are empty while no list maps such a code.
+    std::vector<std::uint32_t> highPages;
     std::vector<std::uint32_t> highBlocks;
     std::vector<std::uint16_t> highEntries;
     FontExtent extent;
@@ -112,11 +116,16 @@ struct CellFont {
 // rule of the files from before the codes grew past 32766: "40000" draws as 7232 there.
 inline std::uint16_t setOf(const CellFont& font, CellCode sum) {
     if (sum < codeMapSize) return font.codeMap[sum];
-    const CellCode block = sum >> highBlockBits;
-    if (block < font.highBlocks.size()) {
-        const std::uint32_t entry = font.highBlocks[block];
-        if (entry < highBlockEntries) return static_cast<std::uint16_t>(entry);
-        return font.highEntries[(entry - highBlockEntries) << highBlockBits | (sum & (highBlockSize - 1))];
+    const CellCode page = sum >> highPageBits;
+    if (page < font.highPages.size()) {
+        std::uint32_t entry = font.highPages[page];
+        if (entry >= highOwnEntries) {
+            entry = font.highBlocks[(entry - highOwnEntries) << highBlockBits |
+                                    ((sum >> highBlockBits) & (highGroupSize - 1))];
+            if (entry >= highOwnEntries)
+                return font.highEntries[(entry - highOwnEntries) << highBlockBits | (sum & (highGroupSize - 1))];
+        }
+        return static_cast<std::uint16_t>(entry);
     }
     if (font.wideCodes) return 0;
     const CellCode low = sum & 0x7FFFu;

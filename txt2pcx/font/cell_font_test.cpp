@@ -332,7 +332,7 @@ TEST(LoadCellFont, CodesAbove32766) {
         EXPECT_EQ(setOf(font, sum), 0) << sum;
     CellFont old;
     ASSERT_EQ(load("'' > 0 '' > 5 -6 0", old), 0);
-    EXPECT_TRUE(old.highBlocks.empty());
+    EXPECT_TRUE(old.highPages.empty());
     EXPECT_EQ(setOf(old, 32768 + 5), 1);
     EXPECT_EQ(setOf(old, 65536 + 6), 1);
     EXPECT_EQ(setOf(old, 32767), 0);
@@ -352,6 +352,22 @@ TEST(LoadCellFont, LaterListsRemapPartsAndWholesOfBlocks) {
                              : code == 40100                  ? 4
                              : code >= 40064                  ? 3
                              : code >= 40010 && code <= 40020 ? 2
+                                                              : 1;
+        ASSERT_EQ(setOf(font, code), expected) << code;
+    }
+}
+
+// The same with pages of 4096 codes: a page wholly mapped takes a block and a code of
+// it mapped again; a range over a page and a half splits only the half.
+TEST(LoadCellFont, LaterListsRemapPartsAndWholesOfPages) {
+    CellFont font;
+    // 40960..45055 is one page, 45056..49151 the next.
+    ASSERT_EQ(load("'' > 0  '' > 40960 -49151 0  '' > 41024 -41087 0  '' > 41000 0  '' > 45056 -47103 0", font), 0);
+    for (CellCode code = 40900; code <= 49200; ++code) {
+        const int expected = code < 40960 || code > 49151     ? 0
+                             : code >= 45056 && code <= 47103 ? 4
+                             : code == 41000                  ? 3
+                             : code >= 41024 && code <= 41087 ? 2
                                                               : 1;
         ASSERT_EQ(setOf(font, code), expected) << code;
     }
