@@ -24,18 +24,20 @@ keeps the text rows apart.
 Standard library only; this one file is the whole program.
 
 The code design (worked values in the header of every file it writes): a character
-that joins lines adds, besides its own code 2368 k in its cell, a digit into each of its
+that joins lines adds, besides its own code 4096 k in its cell, a digit into each of its
 four neighbours, which tells that neighbour how it meets their common edge (a heavy
 line has digits of their own); a stroke, '+', '<' and '>' also add 1 into the cells
 two to their left and right, so that a cell sees whether a line goes on beyond its
 neighbour (the far digit); an underscore, and in the square files a slash, add a
 corner value into the cells whose corners their strokes meet. A cell's sum is therefore
-    2368 k + SW + 2 SE + 4 N + 16 S + 64 E + 384 W
+    4096 k + SW + 2 SE + 4 N + 16 S + 64 E + 384 W
 where k numbers the character's behaviour, SW and SE (0..1) are the bottom corners,
 N and S (0..3) the digits from above and below, each with 2 more for a slash at the
 top-left (N) or top-right (S) corner, and E and W (0..5) the digit and the far digit
-from each side. 2368 codes per character (37 blocks of 64, the blocks the loader maps
-codes in), k up to 7,083, every sum at most 16777215. The tables below are what a new
+from each side. The greatest sum is 2343 above 4096 k; each character has a page of
+4096 codes, the pages the loader maps codes in, so that a character whose picture is
+always the same (a letter) maps all its codes with one page; k up to 4,094, every sum
+at most 16777215. The tables below are what a new
 character or code slots into: BOX_ARMS, DYNAMIC (with the drawing of each kind in
 dynamic()), SYMBOL_STATES, OWN_BITMAPS, and for the characters beyond code page 437
 (written as #U+ records) unicode_characters().
@@ -113,7 +115,7 @@ SIDE_VALUES, VERTICAL_VALUES = 6, 4
 HEAVY = 4
 # The weight of the value arriving from each side of a cell, above the two bits of the
 # bottom corners: a cell's sum is
-#     2368 k + SW + 2 SE + 4 N + 16 S + 64 E + 384 W
+#     4096 k + SW + 2 SE + 4 N + 16 S + 64 E + 384 W
 WEIGHT = {'N': 4, 'S': 4 * VERTICAL_VALUES, 'E': 4 * VERTICAL_VALUES ** 2,
           'W': 4 * VERTICAL_VALUES ** 2 * SIDE_VALUES}
 CORNER_VALUE = {'SW': 1, 'SE': 2, 'NW': 2 * WEIGHT['N'], 'NE': 2 * WEIGHT['S']}
@@ -125,12 +127,13 @@ SQUARE_SLASH_CORNERS = {
     ord('\\'): {(1, 1): 'NW', (-1, -1): 'SE'},
     ord('/'): {(-1, 1): 'NE', (1, -1): 'SW'},
 }
-# The greatest sum above 2368 k: a digit from above or below with a top corner's 2
-# reaches 5, which carries into the next field; the codes of a character are rounded
-# up to a multiple of 64, the blocks that the loader maps codes in.
+# The greatest sum above 4096 k: a digit from above or below with a top corner's 2
+# reaches 5, which carries into the next field. The codes of a character are rounded
+# up to a power of two of at least 4096, the pages that the loader maps codes in: a
+# character that always draws one picture maps its whole page, one entry.
 MAX_OFFSET = (CORNER_VALUE['SW'] + CORNER_VALUE['SE'] + (VERTICAL_VALUES + 1) * (WEIGHT['N'] + WEIGHT['S'])
               + (SIDE_VALUES - 1) * (WEIGHT['E'] + WEIGHT['W']))
-CODES_PER_CHAR = -(-(MAX_OFFSET + 1) // 64) * 64
+CODES_PER_CHAR = max(4096, 1 << MAX_OFFSET.bit_length())
 LAST_CODE = 16777215
 
 # Box characters of code page 437 as arms (north, east, south, west):
@@ -1466,8 +1469,9 @@ def unicode_characters(cell, font, points, style):
 
 def views():
     """Every set of values arriving from the sides, in the order of the codes they
-    give: (value, {side: value})."""
-    for value in range(CODES_PER_CHAR):
+    give: (value, {side: value}), up to the greatest sum; the codes of a character's
+    page past it draw its most common picture."""
+    for value in range(MAX_OFFSET + 1):
         # The codes past the last field's range come only from fields that carried:
         # they draw as its greatest value.
         yield value, {'SW': value & CORNER_VALUE['SW'], 'SE': value & CORNER_VALUE['SE'],
