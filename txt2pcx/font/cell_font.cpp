@@ -286,7 +286,18 @@ void mapCode(CellFont& font, CellCode code, std::uint16_t set) {
     }
     const CellCode page = code >> highPageBits;
     if (page >= font.highPages.size()) reachHighPage(font, page);
-    mapPartOfPage(font, code, code, set);
+    // Most codes that a list names one by one lie in pages and blocks split before.
+    std::uint32_t& pageEntry = font.highPages[page];
+    if (pageEntry == set) return;
+    std::uint32_t* blocks = pageEntry >= highOwnEntries
+                                ? &font.highBlocks[(pageEntry - highOwnEntries) << highBlockBits]
+                                : ownGroup(pageEntry, font.highBlocks);
+    std::uint32_t& blockEntry = blocks[(code >> highBlockBits) & (highGroupSize - 1)];
+    if (blockEntry == set) return;
+    std::uint16_t* entries = blockEntry >= highOwnEntries
+                                 ? &font.highEntries[(blockEntry - highOwnEntries) << highBlockBits]
+                                 : ownGroup(blockEntry, font.highEntries);
+    entries[code & (highGroupSize - 1)] = set;
 }
 
 void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
