@@ -454,6 +454,11 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
         raiseFatalError(fileAccessDenied, notRegular);
     if (size > definitionFileLimit)
         raiseFatalError(diskReadError, "is larger than 16 MB, far larger than any definition file");
+    // A set takes at least a row and its end, a code point's glyph its record: room for
+    // as many as a file of this size holds in the shipped files' proportion (about 340
+    // bytes a set), so that the tables of a shipped file are made once.
+    font.patternSetTable.reserve(std::min<std::uint64_t>(patternSetLimit, size / 256 + 16));
+    font.pointGlyphs.reserve(std::min<std::uint64_t>(patternSetLimit, size / 512 + 16));
 
     TextReader& reader = state.reader;
     std::uint8_t c;
