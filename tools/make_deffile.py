@@ -42,6 +42,7 @@ character or code slots into: BOX_ARMS, DYNAMIC (with the drawing of each kind i
 dynamic()), SYMBOL_STATES, OWN_BITMAPS, and for the characters beyond code page 437
 (written as #U+ records) unicode_characters().
 """
+import array
 import copy
 import gzip
 import io
@@ -1589,19 +1590,38 @@ def glyph_record(code, k, behaviour):
     return '%s %d %d %d %d  %s' % (head, -x, x, y_min, y_max, ' '.join(str(c) for c in cells))
 
 
-def code_list(codes):
-    """Ascending codes as a list of entries: runs become "first -last"."""
+def code_list(runs):
+    """Runs of codes (first, last) as a list of entries: "first -last", or "first"."""
     entries = []
-    i = 0
-    while i < len(codes):
-        j = i
-        while j + 1 < len(codes) and codes[j + 1] == codes[j] + 1:
-            j += 1
-        entries.append(str(codes[i]))
-        if j > i:
-            entries.append(str(-codes[j]))
-        i = j + 1
+    for first, last in runs:
+        entries.append(str(first))
+        if last > first:
+            entries.append(str(-last))
     return entries
+
+
+def runs_of(ordered):
+    """The runs of codes each set's list names, in the order of the sets: a set's own
+    codes, and between two of them the codes that only later sets map, so that its run
+    goes on over them (a later list replaces an earlier mapping, and the loader maps a
+    run in one step). The codes of a set that draws as many neighbours' sums one picture
+    come in runs broken by the sums of the other pictures; listed before those, it
+    names one run where it would name many."""
+    size = max(c for _, codes in ordered for c in codes[-1:]) + 2
+    last = array.array('i', bytes(4 * size))       # the set that maps each code last
+    for number, (_, codes) in enumerate(ordered):
+        for c in codes:
+            last[c] = number
+    out = []
+    for number, (_, codes) in enumerate(ordered):
+        runs = []
+        for c in codes:
+            if runs and (c == runs[-1][1] + 1 or min(last[runs[-1][1] + 1:c]) > number):
+                runs[-1][1] = c
+            else:
+                runs.append([c, c])
+        out.append(runs)
+    return out
 
 
 def build(cell, font, style, points=None):
@@ -1638,7 +1658,9 @@ def build(cell, font, style, points=None):
         for value, picture in enumerate(drawn):
             if picture != common:
                 sets.setdefault(picture, []).append(CODES_PER_CHAR * k + value)
-    ordered = [(empty, sets.pop(empty))] + list(defaults.items()) + [(p, c) for p, c in sets.items() if c]
+    # The sets of the most codes first: their runs go on over the codes of the later ones.
+    others = sorted(((p, c) for p, c in sets.items() if c and p != empty), key=lambda pc: -len(pc[1]))
+    ordered = [(empty, sets.pop(empty))] + list(defaults.items()) + others
     return table, char_numbers, ordered
 
 
@@ -1666,7 +1688,7 @@ def render_file(cell, font, style, name, font_name, scale, drawn, options, apart
         owners.setdefault(k, []).append(describe(code))
     out.append(';\n; Pattern sets, %d rows of %d dots each, and the sums that draw them.\n'
                % (cell.height, cell.width))
-    for number, (picture, codes) in enumerate(sets):
+    for number, ((picture, codes), runs) in enumerate(zip(sets, runs_of(sets))):
         if codes:
             ks = sorted({c // CODES_PER_CHAR for c in codes})
             label = ', '.join(' '.join(owners[k]) for k in ks)
@@ -1675,7 +1697,7 @@ def render_file(cell, font, style, name, font_name, scale, drawn, options, apart
         out.append('; set %d: %s\n' % (number, label))
         for row in picture:
             out.append("'%s'\n" % ''.join(INK if dot else PAPER for dot in row))
-        entries = code_list(codes) + ['0']
+        entries = code_list(runs) + ['0']
         line = '>'
         for entry in entries:
             if len(line) + 1 + len(entry) > 88:
