@@ -1,6 +1,7 @@
 // The definition file loader: the records, the completed font, and every refusal.
 #include "font/cell_font.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_file.h"
@@ -338,38 +339,36 @@ TEST(LoadCellFont, CodesAbove32766) {
     EXPECT_EQ(setOf(old, 32767), 0);
 }
 
-// A block wholly mapped takes part of it mapped again, and a block partly mapped takes
-// the whole of it: each code draws the set of the last list that maps it.
-TEST(LoadCellFont, LaterListsRemapPartsAndWholesOfBlocks) {
-    CellFont font;
-    // 40000..40063 is one block; 40064..40127 the next.
-    ASSERT_EQ(load("'' > 0  '' > 40000 -40127 0  '' > 40010 -40020 40127 0  '' > 40064 -40127 0"
-                   "  '' > 40100 0",
-                   font),
-              0);
-    for (CellCode code = 39990; code <= 40140; ++code) {
-        const int expected = code < 40000 || code > 40127     ? 0
-                             : code == 40100                  ? 4
-                             : code >= 40064                  ? 3
-                             : code >= 40010 && code <= 40020 ? 2
-                                                              : 1;
-        ASSERT_EQ(setOf(font, code), expected) << code;
-    }
-}
-
-// The same with pages of 4096 codes: a page wholly mapped takes a block and a code of
-// it mapped again; a range over a page and a half splits only the half.
-TEST(LoadCellFont, LaterListsRemapPartsAndWholesOfPages) {
-    CellFont font;
-    // 40960..45055 is one page, 45056..49151 the next.
-    ASSERT_EQ(load("'' > 0  '' > 40960 -49151 0  '' > 41024 -41087 0  '' > 41000 0  '' > 45056 -47103 0", font), 0);
-    for (CellCode code = 40900; code <= 49200; ++code) {
-        const int expected = code < 40960 || code > 49151     ? 0
-                             : code >= 45056 && code <= 47103 ? 4
-                             : code == 41000                  ? 3
-                             : code >= 41024 && code <= 41087 ? 2
-                                                              : 1;
-        ASSERT_EQ(setOf(font, code), expected) << code;
+// Later lists replace what earlier ones mapped, whether a list maps a whole block or
+// page or part of one: every code draws the set of the last list that names it, the
+// lists taken one code at a time.
+TEST(LoadCellFont, LaterListsRemapPartsAndWholesOfBlocksAndPages) {
+    struct Case {
+        const char* file;
+        CellCode from, to;
+        std::vector<std::array<CellCode, 3>> maps;  // first, last, set: in the order of the lists
+    };
+    const Case cases[] = {
+        // 40000..40063 is one block, 40064..40127 the next.
+        {"'' > 0  '' > 40000 -40127 0  '' > 40010 -40020 40127 0  '' > 40064 -40127 0  '' > 40100 0",
+         39990,
+         40140,
+         {{40000, 40127, 1}, {40010, 40020, 2}, {40127, 40127, 2}, {40064, 40127, 3}, {40100, 40100, 4}}},
+        // 40960..45055 is one page, 45056..49151 the next: a page and a half split only the half.
+        {"'' > 0  '' > 40960 -49151 0  '' > 41024 -41087 0  '' > 41000 0  '' > 45056 -47103 0",
+         40900,
+         49200,
+         {{40960, 49151, 1}, {41024, 41087, 2}, {41000, 41000, 3}, {45056, 47103, 4}}},
+    };
+    for (const Case& c : cases) {
+        CellFont font;
+        ASSERT_EQ(load(c.file, font), 0) << c.file;
+        for (CellCode code = c.from; code <= c.to; ++code) {
+            CellCode expected = 0;
+            for (const auto& [first, last, set] : c.maps)
+                if (code >= first && code <= last) expected = set;
+            ASSERT_EQ(setOf(font, code), expected) << c.file << ": " << code;
+        }
     }
 }
 
