@@ -3,7 +3,7 @@ platform: the syntax lines, the version, the help, and the table of parameters a
 first two."""
 import os
 
-from support import read, report
+from support import read, report, scratch, write
 
 USAGE = b"Syntax:\r\n  TXT2PCX infile.txt pcxfile.pcx [deffile.def] [/i]\r\n"
 TOO_MANY = b"Too many parameters.\r\n"
@@ -51,6 +51,21 @@ def check_help(test, out):
 def font_of_width(dots):
     """A one-cell font whose dot width tells which definition file was loaded."""
     return b"'" + b"*" * dots + b"' > 0\r\n"
+
+
+def install_for_command_lines(test, install):
+    """The folders every command-line test runs in, under a scratch folder: bin/ with the
+    program that install(folder, definition=...) puts there, its own definition file
+    font_of_width(2) and other.def (width 3) beside it, and work/ with plan.txt. Sets
+    test.bin, test.work and test.program; returns the scratch folder."""
+    root = scratch(test)
+    test.bin = os.path.join(root, "bin")
+    test.work = os.path.join(root, "work")
+    os.makedirs(test.work)
+    test.program = install(test.bin, definition=font_of_width(2))
+    write(os.path.join(test.bin, "other.def"), font_of_width(3))
+    write(os.path.join(test.work, "plan.txt"), b"ab\r\n")
+    return root
 
 
 def parameter_rows(absolute):

@@ -6,21 +6,16 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from command_line_cases import (check_help, check_parameter_row, check_unix_tool_row, font_of_width,  # noqa: E402
-                                parameter_rows, short_command_lines, unix_tool_files, unix_tool_rows)
+                                install_for_command_lines, parameter_rows, short_command_lines,
+                                unix_tool_files, unix_tool_rows)
 from support import DEMO_FONT, install_program, read, remove_all_but, report, run, scratch, write  # noqa: E402
 
 
 class CommandLine(unittest.TestCase):
     def setUp(self):
-        root = scratch(self)
-        self.bin = os.path.join(root, "bin")
-        self.work = os.path.join(root, "work")
-        os.makedirs(self.work)
-        self.program = install_program(self.bin, definition=font_of_width(2))
-        write(os.path.join(self.bin, "other.def"), font_of_width(3))
+        root = install_for_command_lines(self, install_program)
         os.makedirs(os.path.join(root, "elsewhere"))
         self.absolute = write(os.path.join(root, "elsewhere", "third.def"), font_of_width(4))
-        write(os.path.join(self.work, "plan.txt"), b"ab\r\n")
 
     def run_here(self, *parameters):
         return run(self.program, *parameters, cwd=self.work)
@@ -95,13 +90,7 @@ class UnixTool(unittest.TestCase):
     found, and the hints, as a table of command lines; then what only POSIX has."""
 
     def setUp(self):
-        root = scratch(self)
-        self.bin = os.path.join(root, "bin")
-        self.work = os.path.join(root, "work")
-        os.makedirs(self.work)
-        self.program = install_program(self.bin, definition=font_of_width(2))
-        write(os.path.join(self.bin, "other.def"), font_of_width(3))
-        write(os.path.join(self.work, "plan.txt"), b"ab\r\n")
+        install_for_command_lines(self, install_program)
         unix_tool_files(self.work)
 
     def run_here(self, parameters, stdin=None, cwd=None):

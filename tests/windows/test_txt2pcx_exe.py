@@ -19,8 +19,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from fault_support import OLD_PICTURE, Mount, random_text, small_font  # noqa: E402
 from command_line_cases import (PARAMETER_ERROR, check_help, check_parameter_row, check_unix_tool_row,  # noqa: E402
-                                font_of_width, parameter_rows, short_command_lines, unix_tool_files,
-                                unix_tool_rows)
+                                font_of_width, install_for_command_lines, parameter_rows,
+                                short_command_lines, unix_tool_files, unix_tool_rows)
 from support import (DEMO_FONT, SOURCE_DIR, read, remove_all_but, report, run_with_font_held_back,  # noqa: E402
                      scratch, write)
 from text_forms import equivalence_table  # noqa: E402
@@ -57,15 +57,9 @@ def install_exe(folder, name="txt2pcx.exe", definition=None):
 
 class CommandLine(unittest.TestCase):
     def setUp(self):
-        root = scratch(self)
-        self.bin = os.path.join(root, "bin")
-        self.work = os.path.join(root, "work")
-        os.makedirs(self.work)
-        self.program = install_exe(self.bin, definition=font_of_width(2))
-        write(os.path.join(self.bin, "other.def"), font_of_width(3))
+        root = install_for_command_lines(self, install_exe)
         os.makedirs(os.path.join(root, "elsewhere"))
         self.absolute = windows_path(write(os.path.join(root, "elsewhere", "third.def"), font_of_width(4)))
-        write(os.path.join(self.work, "plan.txt"), b"ab\r\n")
 
     def run_here(self, *parameters, cwd=None):
         return wine.run(self.program, *parameters, cwd=cwd or self.work)
@@ -177,13 +171,7 @@ class UnixTool(unittest.TestCase):
     the same bytes, with CR LF ending the lines on standard error."""
 
     def setUp(self):
-        root = scratch(self)
-        self.bin = os.path.join(root, "bin")
-        self.work = os.path.join(root, "work")
-        os.makedirs(self.work)
-        self.program = install_exe(self.bin, definition=font_of_width(2))
-        write(os.path.join(self.bin, "other.def"), font_of_width(3))
-        write(os.path.join(self.work, "plan.txt"), b"ab\r\n")
+        install_for_command_lines(self, install_exe)
         unix_tool_files(self.work)
 
     def run_here(self, parameters, stdin=None):
