@@ -6,6 +6,7 @@ import html.parser
 import io
 import os
 import re
+import shutil
 import subprocess
 
 from PIL import Image
@@ -15,6 +16,18 @@ from support import SOURCE_DIR, TXT2PCX, read, write
 Image.MAX_IMAGE_PIXELS = None
 INTEGRATIONS = os.path.join(SOURCE_DIR, "integrations")
 PROGRAM_DIR = os.path.dirname(os.path.realpath(TXT2PCX))
+
+
+def program_copy(folder):
+    """A copy of the program in a new folder, with the shipped definition files beside it
+    (linked); returns its path."""
+    os.makedirs(folder)
+    program = os.path.join(folder, "txt2pcx")
+    shutil.copy(os.path.join(PROGRAM_DIR, "txt2pcx"), program)
+    for name in os.listdir(PROGRAM_DIR):
+        if name.endswith(".def"):
+            os.symlink(os.path.join(PROGRAM_DIR, name), os.path.join(folder, name))
+    return program
 
 
 class Diagram:

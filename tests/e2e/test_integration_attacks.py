@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from integration_support import (DEFINITION_REFUSED, DIAGRAMS, INTEGRATIONS,  # noqa: E402
-                                 PROGRAM_DIR, Diagram, PageReader, PictureChecks,
+                                 PROGRAM_DIR, Diagram, PageReader, PictureChecks, program_copy,
                                  data_uri_bytes, environment, file_times)
 from support import TXT2PCX, read, scratch, write  # noqa: E402
 from test_integration_markdown import CONFIG as MKDOCS_CONFIG  # noqa: E402
@@ -104,17 +104,6 @@ class MkDocs:
 
 
 TOOLS = (Pandoc, Sphinx, MkDocs)
-
-
-def program_copy(folder):
-    """A copy of the program with the shipped definition files beside it (linked)."""
-    os.makedirs(folder)
-    program = os.path.join(folder, "txt2pcx")
-    shutil.copy(os.path.join(PROGRAM_DIR, "txt2pcx"), program)
-    for name in os.listdir(PROGRAM_DIR):
-        if name.endswith(".def"):
-            os.symlink(os.path.join(PROGRAM_DIR, name), os.path.join(folder, name))
-    return program
 
 
 def no_text_files(folder):

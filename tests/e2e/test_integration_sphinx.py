@@ -14,7 +14,7 @@ import xml.etree.ElementTree as ElementTree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from integration_support import (DEFINITION_REFUSED, DIAGRAMS, INTEGRATIONS, NO_SVG_LINE, PROGRAM_DIR,  # noqa: E402
                                  SVG, TOO_WIDE, TOO_WIDE_LINE, Diagram, PageReader,
-                                 PictureChecks, environment, file_times, program_writes_svg)
+                                 PictureChecks, environment, file_times, program_copy, program_writes_svg)
 from support import read, scratch, write  # noqa: E402
 
 SPHINX_BUILD = shutil.which("sphinx-build") or "sphinx-build"
@@ -139,13 +139,7 @@ class SphinxExtensionTest(unittest.TestCase, PictureChecks):
     def test_another_program_reads_the_documents_again(self):
         # A copy of the program with its definition files beside it; then one a byte
         # longer, as another version would be.
-        programs = os.path.join(self.folder, "programs")
-        os.makedirs(programs)
-        program = os.path.join(programs, "txt2pcx")
-        shutil.copy(os.path.join(PROGRAM_DIR, "txt2pcx"), program)
-        for name in os.listdir(PROGRAM_DIR):
-            if name.endswith(".def"):
-                os.symlink(os.path.join(PROGRAM_DIR, name), os.path.join(programs, name))
+        program = program_copy(os.path.join(self.folder, "programs"))
         sources = []
         for version in range(2):
             if version:
