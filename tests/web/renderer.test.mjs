@@ -8,7 +8,7 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { before, test } from "node:test";
 
-import { runNative, sourceDir, webBuild } from "./support.mjs";
+import { runNative, shippedDefinitions, sourceDir, webBuild } from "./support.mjs";
 
 const require = createRequire(import.meta.url);
 let renderer;
@@ -32,7 +32,7 @@ function render(textBytes, { defFile = "", invert = false, pictureName = "diagra
 }
 
 const examples = path.join(sourceDir, "examples");
-const defFiles = fs.readdirSync(path.join(sourceDir, "txt2pcx")).filter(name => name.endsWith(".def"));
+const defFiles = shippedDefinitions;
 
 test("every example, definition file and invert gives the native report and picture", () => {
   assert.ok(defFiles.includes("txt2pcx.def") && defFiles.includes("square.def"), `${defFiles}`);

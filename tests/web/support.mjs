@@ -13,6 +13,9 @@ export const sourceDir = process.env.PROJECT_SOURCE_DIR ?? path.resolve(here, ".
 export const nativeProgram = process.env.TXT2PCX ?? path.join(sourceDir, "build/txt2pcx/txt2pcx");
 export const webBuild = process.env.TXT2PCX_WEB_BUILD ?? path.join(sourceDir, "build-web");
 export const pageFile = path.join(webBuild, "web/index.html");
+// The definition files the project ships.
+export const shippedDefinitions = fs.readdirSync(path.join(sourceDir, "txt2pcx"))
+  .filter(name => name.endsWith(".def")).sort();
 
 let scratchRoot;
 export function scratchFolder() {

@@ -7,7 +7,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { decodeWithPillow, launchBrowser, runNative, sourceDir } from "./support.mjs";
+import { decodeWithPillow, launchBrowser, runNative, shippedDefinitions, sourceDir } from "./support.mjs";
 
 let browser;
 let page;
@@ -54,7 +54,7 @@ test("every example, shipped definition file and invert draws the PCX picture's 
   assert.ok(texts.length > 0);
   for (const name of texts) {
     const text = fs.readFileSync(path.join(examples, name));
-    for (const defFile of ["txt2pcx.def", "square.def", "term.def"]) {
+    for (const defFile of shippedDefinitions) {
       for (const invert of [false, true]) {
         const label = `${name} ${defFile} invert=${invert}`;
         const svg = runNative(text, { defFile, invert, pictureName: "diagram.svg" });
