@@ -9,9 +9,9 @@ find bench fuzz glyphfont platform tests txt2pcx web -name node_modules -prune -
   \( -name '*.cpp' -o -name '*.h' \) -print0 \
   | xargs -0 clang-format --dry-run --Werror
 scripts/build-windows.sh build-windows      # txt2pcx.exe, for the tests under Wine
-scripts/build-web.sh build-web              # the page, for the tests in Chromium
 tests/web/install.sh                        # puppeteer-core, from npm
-scripts/build-npm.sh dist/npm               # the npm packages, from the page's build
+scripts/build-npm.sh dist/npm               # the page in build-web/ (for the tests in Chromium), and
+                                            # the npm packages from it
 tests/npm/install.sh                        # their hosts and tools, from npm
 scripts/build.sh build -DTXT2PCX_TESTS=ON -DTXT2PCX_WINDOWS_BUILD="$PWD/build-windows" \
   -DTXT2PCX_WEB_BUILD="$PWD/build-web" -DTXT2PCX_NPM_DIST="$PWD/dist/npm"

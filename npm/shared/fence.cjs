@@ -8,8 +8,6 @@
 // the diagram's words).
 const txt2pcx = require("txt2pcx");
 
-const optionNames = ["def", "invert", "format", "alt"];
-
 class Refused extends Error {}
 
 // The attributes of a fence's info string after its language: key="value", key='value'
@@ -108,4 +106,4 @@ function warningText(text, reason) {
   return `txt2pcx diagram "${firstLine(text)}" not drawn: ${reason}`;
 }
 
-module.exports = { optionNames, Refused, parseAttributes, firstLine, diagramWords, plan, cacheKey, draw, warningText };
+module.exports = { Refused, parseAttributes, diagramWords, plan, cacheKey, draw, warningText };

@@ -144,13 +144,11 @@ function render(text, options = {}) {
   const bytes = textBytes(text);
   let name = "";
   let definitionBytes = null;
-  if (definition === undefined || definition === null) {
-    name = "";
-  } else if (typeof definition === "string") {
+  if (typeof definition === "string") {
     name = definitionName(definition);
   } else if (definition instanceof Uint8Array) {
     definitionBytes = definition;
-  } else {
+  } else if (definition !== undefined && definition !== null) {
     throw new TypeError("txt2pcx: definition is a shipped file's name or a definition file's bytes");
   }
   const module = library();
@@ -170,10 +168,9 @@ function render(text, options = {}) {
     throw error;
   }
   const reportLines = module.UTF8ToString(module._txt2pcxReport()).split("\r\n").filter(line => line !== "");
-  if (status !== 0) throw new Txt2pcxError(status, reportLines[reportLines.length - 1] ?? "", reportLines);
   const size = module._txt2pcxPictureSize();
+  if (status !== 0 || size === 0) throw new Txt2pcxError(status, reportLines.at(-1) ?? "", reportLines);
   const start = module._txt2pcxPicture();
-  if (size === 0) throw new Txt2pcxError(status, reportLines[reportLines.length - 1] ?? "", reportLines);
   return {
     data: module.HEAPU8.slice(start, start + size),
     width: module._txt2pcxSize(0),

@@ -189,10 +189,8 @@ def unix_tool_files(work):
     os.makedirs(os.path.join(work, "defs"))
     os.makedirs(os.path.join(work, "adir.d"))
     for name, dots in [("mine.def", 5), (os.path.join("defs", "x.def"), 6), ("other.def", 7)]:
-        with open(os.path.join(work, name), "wb") as f:
-            f.write(font_of_width(dots))
-    with open(os.path.join(work, "empty.txt"), "wb"):
-        pass
+        write(os.path.join(work, name), font_of_width(dots))
+    write(os.path.join(work, "empty.txt"), b"")
 
 
 def check_unix_tool_row(test, run_here, work, row, line_end=b"\n"):
@@ -205,19 +203,17 @@ def check_unix_tool_row(test, run_here, work, row, line_end=b"\n"):
         reference = os.path.join(work, expected.reference)
         if not os.path.exists(reference):
             test.assertEqual(run_here(["plan", expected.reference], None)[0], 0)
-        with open(reference, "rb") as f:
-            return f.read()
+        return read(reference)
 
     got = run_here(parameters, stdin)
     if isinstance(out, Picture):
         out = picture(out)
-    expected_err = b"".join(line[:-1] + line_end if line.startswith(b"txt2pcx: ") else line
-                            for line in err.split(b"\n")[:-1] for line in [line + b"\n"])
+    expected_err = b"".join(line + (line_end if line.startswith(b"txt2pcx: ") else b"\n")
+                            for line in err.split(b"\n")[:-1])
     test.assertEqual(got, (status, out, expected_err))
     written = set(os.listdir(work)) - before - {"ref.pcx", "ref.svg", "ref.png"}
     test.assertEqual(written, set(files))
     for name, expected in files.items():
         if expected is not None:
-            with open(os.path.join(work, name), "rb") as f:
-                test.assertEqual(f.read(), picture(expected), name)
+            test.assertEqual(read(os.path.join(work, name)), picture(expected), name)
         os.remove(os.path.join(work, name))
