@@ -34,21 +34,24 @@ after(async () => {
 test("in Chromium's main thread the package draws the native pictures, with init() and without", async () => {
   const examples = path.join(sourceDir, "examples");
   const texts = fs.readdirSync(examples).filter(name => name.endsWith(".txt")).map(name => fs.readFileSync(path.join(examples, name)));
+  const formats = ["png", "svg", "pcx"];
+  // The native pictures, drawn once for both pages.
+  const natives = texts.map(text => shippedDefinitions.map(definition =>
+    formats.map(format => runNative(text, { definition, format }).picture)));
   for (const useInit of [false, true]) {
     const page = await browser.newPage();
     await page.goto(`file://${path.join(project, "page.html")}`);
     if (useInit) await page.evaluate(() => window.txt2pcx.init());
-    for (const text of texts) {
-      for (const definition of shippedDefinitions) {
-        for (const format of ["png", "svg", "pcx"]) {
+    for (const [t, text] of texts.entries()) {
+      for (const [d, definition] of shippedDefinitions.entries()) {
+        for (const [f, format] of formats.entries()) {
           const base64 = await page.evaluate((bytes, options) => {
             const data = window.txt2pcx.render(new Uint8Array(bytes), options).data;
             let binary = "";
             for (const byte of data) binary += String.fromCharCode(byte);
             return btoa(binary);
           }, [...text], { definition, format });
-          const native = runNative(text, { definition, format });
-          assert.ok(Buffer.from(base64, "base64").equals(native.picture), `${definition} ${format} init ${useInit}`);
+          assert.ok(Buffer.from(base64, "base64").equals(natives[t][d][f]), `${definition} ${format} init ${useInit}`);
         }
       }
     }

@@ -28,21 +28,23 @@ const refused = diagrams[3];
 
 let txt2pcx;
 let plugins = {};
+// What each drawn fence should hold: the package's SVG or PNG with these options.
+let expected;
 
 before(async () => {
   const project = installProject();
   txt2pcx = (await loadInstalled(project)).esm;
   for (const name of ["markdown-it-txt2pcx", "rehype-txt2pcx"]) plugins[name] = await loadInstalled(project, name);
-});
-
-// What each drawn fence should hold: the package's SVG or PNG with these options.
-function expected() {
-  return [
+  expected = [
     { svg: txt2pcx.renderSvg(drawn[0].text), label: "Box" },
     { svg: txt2pcx.renderSvg(drawn[1].text, { definition: "square.def", invert: true }), label: "The network" },
     { png: Buffer.from(txt2pcx.render(drawn[2].text, { format: "png" }).data), label: "A B" },
   ];
-}
+});
+
+test("the package's pictures in the figures are the native program's", () => {
+  assert.ok(expected[2].png.equals(runNative(Buffer.from(drawn[2].text)).picture));
+});
 
 // An SVG's elements with their attributes, whatever the serializer's spacing, order and
 // way of closing; the accessible name left out.
@@ -56,7 +58,7 @@ function svgShape(svg) {
 function checkFigures(html, label) {
   const figures = [...html.matchAll(/<figure class="txt2pcx">([\s\S]*?)<\/figure>/g)].map(match => match[1]);
   assert.equal(figures.length, 3, label);
-  expected().forEach((want, i) => {
+  expected.forEach((want, i) => {
     if (want.svg) {
       assert.match(figures[i], new RegExp(`^<svg [^>]*role="img"`), label);
       assert.ok(figures[i].includes(`aria-label="${want.label}"`), `${label}: ${figures[i].slice(0, 200)}`);
@@ -67,8 +69,6 @@ function checkFigures(html, label) {
       assert.ok(Buffer.from(src, "base64").equals(want.png), label);
     }
   });
-  // The package's pictures are the native program's.
-  assert.ok(expected()[2].png.equals(runNative(Buffer.from(drawn[2].text)).picture));
   // The refused diagram and the other fence stay code blocks.
   assert.match(html, /<pre><code class="language-txt2pcx">Too wide =+\n<\/code><\/pre>/, label);
   assert.match(html, /<pre><code class="language-js">const answer = 42;\n<\/code><\/pre>/, label);
