@@ -16,7 +16,7 @@ import remarkParse from "remark-parse";
 import remarkRehype from "remark-rehype";
 import { unified } from "unified";
 
-import { installProject, loadInstalled, runNative, sourceDir, testsDir } from "./support.mjs";
+import { installProject, loadInstalled, runNative, sourceDir, svgShape, testsDir } from "./support.mjs";
 
 const pagePath = path.join(testsDir, "fixtures/site.md");
 const page = fs.readFileSync(pagePath, "utf8");
@@ -45,15 +45,6 @@ before(async () => {
 test("the package's pictures in the figures are the native program's", () => {
   assert.ok(expected[2].png.equals(runNative(Buffer.from(drawn[2].text)).picture));
 });
-
-// An SVG's elements with their attributes, whatever the serializer's spacing, order and
-// way of closing; the accessible name left out.
-function svgShape(svg) {
-  return [...svg.matchAll(/<([a-z]+)((?:\s+[\w:-]+="[^"]*")*)\s*\/?>/g)].map(([, tag, attributes]) =>
-    tag + " " + [...attributes.matchAll(/([\w:-]+)="([^"]*)"/g)]
-      .filter(([, name]) => name !== "role" && name !== "aria-label")
-      .map(([, name, value]) => `${name}=${value}`).sort().join(" "));
-}
 
 function checkFigures(html, label) {
   const figures = [...html.matchAll(/<figure class="txt2pcx">([\s\S]*?)<\/figure>/g)].map(match => match[1]);

@@ -12,7 +12,7 @@ import http from "node:http";
 import { after, before, test } from "node:test";
 
 import { decodeWithPillow, launchBrowser } from "../web/support.mjs";
-import { installProject, loadInstalled, runNative, testsDir, toolsBin } from "./support.mjs";
+import { installProject, loadInstalled, runNative, svgShape, testsDir, toolsBin } from "./support.mjs";
 
 const page = fs.readFileSync(path.join(testsDir, "fixtures/site.md"), "utf8");
 const diagramTexts = [...page.matchAll(/```txt2pcx[^\n]*\n([\s\S]*?)```/g)].map(match => match[1]);
@@ -29,14 +29,6 @@ before(async () => {
   project = installProject(undefined, { nearTools: true });
   txt2pcx = (await loadInstalled(project)).esm;
 });
-
-// An SVG's elements with their attributes, the accessible name left out.
-function svgShape(svg) {
-  return [...svg.matchAll(/<([a-z]+)((?:\s+[\w:-]+="[^"]*")*)\s*\/?>/g)].map(([, tag, attributes]) =>
-    tag + " " + [...attributes.matchAll(/([\w:-]+)="([^"]*)"/g)]
-      .filter(([, name]) => name !== "role" && name !== "aria-label")
-      .map(([, name, value]) => `${name}=${value}`).sort().join(" "));
-}
 
 // The built page's figures hold the package's pictures with their names, and the
 // refused diagram is the generator's own code block.

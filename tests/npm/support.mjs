@@ -111,3 +111,12 @@ export function diagramFiles() {
   return folders.flatMap(folder => fs.readdirSync(folder).filter(name => name.endsWith(".txt")).sort()
     .map(name => path.join(folder, name)));
 }
+
+// An SVG's elements with their attributes, whatever the serializer's spacing, order and
+// way of closing; the accessible name left out.
+export function svgShape(svg) {
+  return [...svg.matchAll(/<([a-z]+)((?:\s+[\w:-]+="[^"]*")*)\s*\/?>/g)].map(([, tag, attributes]) =>
+    tag + " " + [...attributes.matchAll(/([\w:-]+)="([^"]*)"/g)]
+      .filter(([, name]) => name !== "role" && name !== "aria-label")
+      .map(([, name, value]) => `${name}=${value}`).sort().join(" "));
+}
