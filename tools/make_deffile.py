@@ -1069,12 +1069,14 @@ def dynamic(code, kind, states, cell, font, style):
             return lambda view: shape if view[back] == 1 else own(char)
         return lambda view: shape if line(view[back]) else own(char)
 
+    arcs = {(h, v): arc(cell, h, v) for h in 'EW' for v in 'NS'}
+
     def rounded(vertical, char):
         def draw(view):
             sides = [d for d in 'EW' if through(view, d)]
             if not view[vertical] or not sides:
                 return own(char)
-            return union(cell, *(arc(cell, d, vertical) for d in sides))
+            return union(cell, *(arcs[d, vertical] for d in sides))
         return draw
 
     def dot(char):
@@ -1389,10 +1391,9 @@ def unicode_characters(cell, font, points, style):
     for cp in range(0x2800, 0x2900):
         table[POINT + cp] = fixed(braille(cp, W, H))
     r = min(W, H) / 2
-    tri = triangle_east(cell)
     big = [[int(x < W and abs(y + 0.5 - H / 2) <= (W - x) * H * 0.4 / W) for x in range(W)]
            for y in range(H)]
-    up = flip(transpose(triangle_east(cell.transposed())))
+    up = flip(triangle_south(cell))
 
     def double_shaft(g):
         return union(cell, g, fill(fill(cell.blank(), (0, W - 1), (cell.hdouble[0], cell.hdouble[0] + cell.weight - 1)),
@@ -1453,7 +1454,6 @@ def unicode_characters(cell, font, points, style):
         '‾': (fill(cell.blank(), (0, W - 1), (box_rows[0], box_rows[0] + cell.weight - 1)), (0, 0, 0, 0)),
         '‖': (rails, (0, 0, 0, 0)),
     }
-    del tri
     for i, char in enumerate(SUPERSCRIPTS):
         digit = font.get(ord('0') + i)
         if digit and char not in CP437_CHARS:
@@ -1601,26 +1601,26 @@ def code_list(runs):
 
 
 def runs_of(ordered):
-    """The runs of codes each set's list names, in the order of the sets: a set's own
-    codes, and between two of them the codes that only later sets map, so that its run
-    goes on over them (a later list replaces an earlier mapping, and the loader maps a
-    run in one step). The codes of a set that draws as many neighbours' sums one picture
-    come in runs broken by the sums of the other pictures; listed before those, it
-    names one run where it would name many."""
-    size = max(c for _, codes in ordered for c in codes[-1:]) + 2
+    """The runs of codes each set's list names, in the order of the sets (each given as
+    its ascending runs [first, last]): a set's own runs, and between two of them the codes
+    that only later sets map, so that its run goes on over them (a later list replaces an
+    earlier mapping, and the loader maps a run in one step). The codes of a set that draws
+    as many neighbours' sums one picture come in runs broken by the sums of the other
+    pictures; listed before those, it names one run where it would name many."""
+    size = max(r[1] for _, runs in ordered for r in runs[-1:]) + 2
     last = array.array('i', bytes(4 * size))       # the set that maps each code last
-    for number, (_, codes) in enumerate(ordered):
-        for c in codes:
-            last[c] = number
+    for number, (_, runs) in enumerate(ordered):
+        for a, b in runs:
+            last[a:b + 1] = array.array('i', [number]) * (b - a + 1)
     out = []
-    for number, (_, codes) in enumerate(ordered):
-        runs = []
-        for c in codes:
-            if runs and (c == runs[-1][1] + 1 or min(last[runs[-1][1] + 1:c]) > number):
-                runs[-1][1] = c
+    for number, (_, runs) in enumerate(ordered):
+        merged = []
+        for a, b in runs:
+            if merged and (a == merged[-1][1] + 1 or min(last[merged[-1][1] + 1:a]) > number):
+                merged[-1][1] = b
             else:
-                runs.append([c, c])
-        out.append(runs)
+                merged.append([a, b])
+        out.append(merged)
     return out
 
 
@@ -1648,18 +1648,24 @@ def build(cell, font, style, points=None):
         drawn = behaviour_pictures[k]
         whole = range(CODES_PER_CHAR * k, CODES_PER_CHAR * (k + 1))
         if isinstance(drawn[0][0], int):            # one picture for every code of k
-            sets.setdefault(drawn, []).extend(whole)
+            sets.setdefault(drawn, []).append([whole[0], whole[-1]])
             continue
         counts = {}
         for picture in drawn:
             counts[picture] = counts.get(picture, 0) + 1
         common = max(counts, key=counts.get)
-        defaults.setdefault(common, []).extend(whole)
+        defaults.setdefault(common, []).append([whole[0], whole[-1]])
         for value, picture in enumerate(drawn):
             if picture != common:
-                sets.setdefault(picture, []).append(CODES_PER_CHAR * k + value)
+                c = CODES_PER_CHAR * k + value
+                runs = sets.setdefault(picture, [])
+                if runs and runs[-1][1] + 1 == c:
+                    runs[-1][1] = c
+                else:
+                    runs.append([c, c])
     # The sets of the most codes first: their runs go on over the codes of the later ones.
-    others = sorted(((p, c) for p, c in sets.items() if c and p != empty), key=lambda pc: -len(pc[1]))
+    others = sorted(((p, runs) for p, runs in sets.items() if runs and p != empty),
+                    key=lambda item: -sum(b - a + 1 for a, b in item[1]))
     ordered = [(empty, sets.pop(empty))] + list(defaults.items()) + others
     return table, char_numbers, ordered
 
@@ -1690,7 +1696,7 @@ def render_file(cell, font, style, name, font_name, scale, drawn, options, apart
                % (cell.height, cell.width))
     for number, ((picture, codes), runs) in enumerate(zip(sets, runs_of(sets))):
         if codes:
-            ks = sorted({c // CODES_PER_CHAR for c in codes})
+            ks = sorted({k for a, b in codes for k in range(a // CODES_PER_CHAR, b // CODES_PER_CHAR + 1)})
             label = ', '.join(' '.join(owners[k]) for k in ks)
         else:
             label = 'the empty cell'
