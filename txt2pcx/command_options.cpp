@@ -2,16 +2,14 @@
 // them.
 #include "command_options.h"
 
+#include <cstdint>
 #include <utility>
+
+#include "io/digits.h"
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+int hexDigit(char c) { return digitValue(static_cast<std::uint8_t>(c), true); }
 
 // #rgb, #rrggbb, black, white; false for anything else. The SVG text is the value in
 // lower case as written, a name as the short form of its colour.

@@ -34,7 +34,6 @@ struct LoadState {
     PatternRow pendingRows[patternSetRowLimit + 1] = {};  // numbered from 1
     std::uint64_t rowCount = 0;                           // exact: it may run far past 31
     CellCode rangeStart = 0;
-    bool wideCodes = false;  // a code list named a code above 32766
 };
 
 // Far above any real definition file (the shipped ones are below 1 MB): a larger file,
@@ -284,20 +283,7 @@ void mapCode(CellFont& font, CellCode code, std::uint16_t set) {
         font.codeMap[code] = set;
         return;
     }
-    const CellCode page = code >> highPageBits;
-    if (page >= font.highPages.size()) reachHighPage(font, page);
-    // Most codes that a list names one by one lie in pages and blocks split before.
-    std::uint32_t& pageEntry = font.highPages[page];
-    if (pageEntry == set) return;
-    std::uint32_t* blocks = pageEntry >= highOwnEntries
-                                ? &font.highBlocks[(pageEntry - highOwnEntries) << highBlockBits]
-                                : ownGroup(pageEntry, font.highBlocks);
-    std::uint32_t& blockEntry = blocks[(code >> highBlockBits) & (highGroupSize - 1)];
-    if (blockEntry == set) return;
-    std::uint16_t* entries = blockEntry >= highOwnEntries
-                                 ? &font.highEntries[(blockEntry - highOwnEntries) << highBlockBits]
-                                 : ownGroup(blockEntry, font.highEntries);
-    entries[code & (highGroupSize - 1)] = set;
+    mapHighCodes(font, code, code, set);
 }
 
 void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
@@ -307,7 +293,7 @@ void mapCodes(LoadState& state, CellFont& font, std::uint16_t set) {
     for (;;) {
         const std::int32_t entry = readNumberIn(state.reader, -limit, limit);
         if (entry >= static_cast<std::int32_t>(codeMapSize) || -entry >= static_cast<std::int32_t>(codeMapSize))
-            state.wideCodes = true;
+            font.wideCodes = true;
         if (entry >= 0) {
             if (pending) mapCode(font, state.rangeStart, set);
             if (entry == 0) return;
@@ -346,18 +332,15 @@ void readSetEnd(LoadState& state, CellFont& font) {
 // Widens every row to dotWidth dots with background dots at its right end, once, so
 // that the packer only meets rows of one width. With dotWidth 3, the one-dot row 11
 // becomes 1100 (12) plain, 1011 (11) inverted.
-void completeFont(CellFont& font, bool invert, bool wideCodes) {
+void completeFont(CellFont& font, bool invert) {
     const std::uint64_t marker = std::uint64_t{1} << font.dotWidth;
     font.blankRow = static_cast<PatternRow>(invert ? 2 * marker - 1 : marker);
     const PatternRow background = invert ? 1 : 0;
-    font.wideCodes = wideCodes;
     // A file that closes no set: set 0, which every unmapped code names, has no rows.
     if (font.patternSetTable.empty()) font.patternSetTable.push_back(PatternSet{{0}});
     for (PatternSet& set : font.patternSetTable)
         for (PatternRow& row : set.rows)
             while (row != 0 && row < marker) row = 2 * row + background;
-    // A page is made only for a code past 32766, which makes the file one of wide codes:
-    // the codes of its pages that no list maps draw set 0, as they start.
 }
 
 // The bytes that end a run of bytes between records: those that start a record, and 26.
@@ -482,5 +465,5 @@ void loadCellFont(const std::string& defFileName, bool invert, CellFont& font) {
     }
     checkIoResult();
     closeAndRelease(reader);
-    completeFont(font, invert, state.wideCodes);
+    completeFont(font, invert);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fatal_error.h"
+#include "io/digits.h"
 #include "platform/error_codes.h"
 #include "platform/file.h"
 
@@ -55,13 +56,6 @@ struct FontFile {
 
 // ---- .hex ------------------------------------------------------------------------------
 
-int hexDigit(std::uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 constexpr std::size_t hexBlockSize = 4096;
 constexpr std::size_t hexLineLimit = 6 + 1 + 128 + 2;  // code point, ':', 32 x 16 dots, CR LF
 constexpr std::size_t probeSize = 2 * hexLineLimit;
@@ -81,7 +75,7 @@ bool parseHexLine(const std::uint8_t* bytes, std::size_t available, bool atFileE
     std::size_t i = 0;
     std::uint32_t value = 0;
     for (; i < available && bytes[i] != ':'; ++i) {
-        const int digit = hexDigit(bytes[i]);
+        const int digit = digitValue(bytes[i], true);
         if (digit < 0 || i == 6) damaged(invalidNumericFormat, offset + i, "no code point");
         value = value << 4 | static_cast<std::uint32_t>(digit);
     }
@@ -92,7 +86,7 @@ bool parseHexLine(const std::uint8_t* bytes, std::size_t available, bool atFileE
     if (i == 0) damaged(invalidNumericFormat, offset, "no code point");
     if (value > lastCodePoint) damaged(rangeCheckError, offset, "a code point above U+10FFFF");
     const std::size_t first = ++i;
-    while (i < available && hexDigit(bytes[i]) >= 0) ++i;
+    while (i < available && digitValue(bytes[i], true) >= 0) ++i;
     if (i == available && !atFileEnd) {
         if (available >= hexLineLimit) damaged(invalidNumericFormat, offset, "a line too long for a glyph");
         return false;
@@ -122,7 +116,7 @@ Bitmap decodeHexGlyph(const HexLine& line) {
     for (std::size_t y = 0; y < 16; ++y) {
         std::uint32_t row = 0;
         for (std::size_t k = 0; k < perRow; ++k)
-            row = row << 4 | static_cast<std::uint32_t>(hexDigit(line.digits[y * perRow + k]));
+            row = row << 4 | static_cast<std::uint32_t>(digitValue(line.digits[y * perRow + k], true));
         glyph.rows[y] = row;
     }
     return glyph;
@@ -133,7 +127,6 @@ struct HexSearch {
     std::vector<std::uint8_t> block = std::vector<std::uint8_t>(hexBlockSize);
     std::uint8_t probe[probeSize] = {};
     std::uint64_t low = 0;  // a line start; every line before it is below the character looked for
-    std::uint64_t reads = 0;
 
     enum class Scan : std::uint8_t { found, absent, beyond };
 
@@ -151,7 +144,6 @@ struct HexSearch {
             blockFill = file.readAt(offset, block.data(), block.size());
             blockStart = offset;
             blockRead = true;
-            ++reads;
         }
         return static_cast<std::size_t>(offset - blockStart);
     }
@@ -168,7 +160,7 @@ struct HexSearch {
             std::uint32_t value = 0;
             std::size_t k = i;
             for (; k < blockFill && k - i <= 6; ++k) {
-                const int digit = hexDigit(bytes[k]);
+                const int digit = digitValue(bytes[k], true);
                 if (digit < 0) break;
                 value = value << 4 | static_cast<std::uint32_t>(digit);
             }
@@ -196,7 +188,6 @@ struct HexSearch {
     // point; false when the file ends first.
     bool lineAfter(std::uint64_t offset, std::uint64_t& start, char32_t& codePoint) {
         const std::size_t got = file.readAt(offset, probe, sizeof probe);
-        ++reads;
         const std::uint8_t* end = static_cast<const std::uint8_t*>(std::memchr(probe, '\n', got));
         if (end == nullptr) {
             if (offset + got >= file.size) return false;

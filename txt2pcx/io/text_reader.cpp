@@ -166,14 +166,6 @@ namespace {
 
 constexpr std::size_t tokenLimit = 32;
 
-int digitValue(std::uint8_t c, bool hex) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (!hex) return -1;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // Converts a stored token of 1 to 32 bytes; false when it is malformed. With codePoint
 // not null a token "U+" (or "u+") and hexadecimal digits is a code point as well, and
 // *codePoint tells which form the token had.

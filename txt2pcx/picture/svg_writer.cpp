@@ -374,6 +374,7 @@ SvgSetShape& SvgWriter::shapeOf(const CellFont& font, std::uint16_t number, cons
     // 11 % larger, since the lines of boxes and trees are cheaper as rectangles.
     shape.kind =
         rectCount > 0 && (!touchesEdge || rectCount >= 4) ? SvgSetShape::Kind::placed : SvgSetShape::Kind::runs;
+    if (shape.kind == SvgSetShape::Kind::runs) return shape;  // drawn by its runs: no outline
     shape.firstChar = static_cast<std::uint32_t>(shapeOutlines.size());
     const OutlineEnds ends = traceOutline(inkRows, font.dotWidth, font.dotHeight, shapeOutlines);
     shape.outlineLength = static_cast<std::uint32_t>(shapeOutlines.size()) - shape.firstChar;
