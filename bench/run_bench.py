@@ -303,14 +303,24 @@ def shipped_interleaved(args, work, names, verdicts):
                             + ("holds" if ratio <= 2.0 else "MISSED"))
 
 
+def default_definition(args):
+    """The default definition file: the one the bench was given, else the source's."""
+    return next((os.path.abspath(p) for p in args.shipped if os.path.basename(p) == "txt2pcx.def"),
+                os.path.join(REPO, "txt2pcx", "txt2pcx.def"))
+
+
+def corpus_texts(args):
+    """The corpus's diagrams, by name."""
+    return sorted(os.path.join(args.corpus, n) for n in os.listdir(args.corpus) if n.endswith(".txt"))
+
+
 def start_up(args, work, verdicts):
     """A small diagram costs little more than starting a process, as paired ratios:
     workload a with the default file; a one-character text and every real diagram of
     the corpus with each shipped file. The corpus's worst is given twice: of all
     diagrams, and of those without letters for the fallback font, whose loading is a
     cost of its own (fallback_letters below)."""
-    definition = next((os.path.abspath(p) for p in args.shipped if os.path.basename(p) == "txt2pcx.def"),
-                      os.path.join(REPO, "txt2pcx", "txt2pcx.def"))
+    definition = default_definition(args)
     shipped = [(os.path.basename(p), os.path.abspath(p)) for p in args.shipped] or [("txt2pcx.def", definition)]
     count = max(11, round(101 * args.runs_scale))
     print(f"\nstart-up: run / empty process ({' '.join(EMPTY_PROCESS)}), median of {count} pairs")
@@ -329,14 +339,14 @@ def start_up(args, work, verdicts):
     if not args.corpus or not os.path.isdir(args.corpus):
         print("    (no corpus of real diagrams given)")
         return
-    texts = sorted(os.path.join(args.corpus, n) for n in os.listdir(args.corpus) if n.endswith(".txt"))
+    texts = corpus_texts(args)
     pairs = max(5, round(21 * args.runs_scale))
     runs = [(binary, path, "txt2pcx.def", definition) for binary, path in binaries(args)]
     runs += [("txt2pcx", args.txt2pcx, name, path) for name, path in shipped if name != "txt2pcx.def"]
+    own = [k for k in range(len(texts)) if os.path.basename(texts[k])[:3] not in CJK_DIAGRAMS]
     for binary, path, name, deffile in runs:
         ratios = [paired_ratio(pairs, [path, text, "null.pcx", deffile], work)[0] for text in texts]
         worst = max(range(len(texts)), key=lambda k: ratios[k])
-        own = [k for k in range(len(texts)) if os.path.basename(texts[k])[:3] not in CJK_DIAGRAMS]
         worst_own = max(own, key=lambda k: ratios[k])
         print(f"    {binary:<8} {len(texts)} real diagrams with {name} ({pairs} pairs each): median"
               f" {statistics.median(ratios):5.2f}x, worst {ratios[worst]:5.2f}x ({os.path.basename(texts[worst])});"
@@ -359,8 +369,7 @@ def fallback_letters(args, work, verdicts):
     if not os.path.exists(UNIFONT):
         print("\nfallback font: GNU Unifont is not installed (Debian's unifont package)")
         return
-    definition = next((os.path.abspath(p) for p in args.shipped if os.path.basename(p) == "txt2pcx.def"),
-                      os.path.join(REPO, "txt2pcx", "txt2pcx.def"))
+    definition = default_definition(args)
     without = os.path.join(work, "without-font.def")
     with open(definition, "rb") as f, open(without, "wb") as out:
         out.write(f.read() + b"@\r\n")
@@ -413,6 +422,8 @@ def fallback_letters(args, work, verdicts):
         print(f"    peak RSS, {label:<28} {peak / 1024:6.2f} MB")
     worst = max(peaks)
     verdicts.append(f"  fallback font peak RSS <= 8 MB: {worst / 1024:5.2f} MB  " + ("holds" if worst <= 8 * 1024 else "MISSED"))
+
+
 def corpus_sizes(args, work, verdicts):
     """The pictures of every real diagram with txt2pcx.def: SVG bytes over the text's
     (total, median, worst), over the PNG's and the PCX's, and gzipped."""
@@ -420,9 +431,8 @@ def corpus_sizes(args, work, verdicts):
     if not args.corpus or not os.path.isdir(args.corpus):
         print("\n(no corpus of real diagrams given for the SVG sizes)")
         return
-    definition = next((os.path.abspath(p) for p in args.shipped if os.path.basename(p) == "txt2pcx.def"),
-                      os.path.join(REPO, "txt2pcx", "txt2pcx.def"))
-    texts = sorted(os.path.join(args.corpus, n) for n in os.listdir(args.corpus) if n.endswith(".txt"))
+    definition = default_definition(args)
+    texts = corpus_texts(args)
     totals = dict(text=0, svg=0, png=0, pcx=0, gzip=0)
     ratios = []
     for text in texts:

@@ -38,13 +38,14 @@ class Refused(Exception):
 
 
 def definition_glyphs(data):
-    """(codes 0..255 that have a glyph record, code points above U+007F that have one),
-    each mapped to whether the glyph has a cell code other than 0. The records are read
+    """(codes 0..255 that have a glyph record, code points above U+007F that have one,
+    each mapped to whether the glyph has a cell code other than 0; the name the @ record
+    gives the fallback font, None without one and "" for no font). The records are read
     as txt2pcx reads them; a file txt2pcx refuses may be refused here too."""
     codes, points = {}, {}
     position = 0
     lf_lines = None
-    fallback[0] = None
+    fallback = None
     for byte in data:
         if byte in (10, 13):
             lf_lines = byte == 10
@@ -126,20 +127,18 @@ def definition_glyphs(data):
             start = position
             while not at_end() and data[position] not in (13, END_MARK) and not (lf_lines and data[position] == 10):
                 position += 1
-            fallback[0] = data[start:position].decode("utf-8", "replace").strip(" \t")
-    return codes, points
+            fallback = data[start:position].decode("utf-8", "replace").strip(" \t")
+    return codes, points, fallback
 
 
-# The @ record of the last definition file read: None without one, "" for no font.
-fallback = [None]
 UNIFONT = "/usr/share/unifont/unifont.hex"
 
 
-def fallback_letters(definition_path):
+def fallback_letters(definition_path, fallback):
     """The code points the fallback font draws: those of the .hex file that the
-    definition file's @ record names (from its folder), else of Unifont where it is
-    installed; none for a missing font or another kind of font."""
-    name = UNIFONT if fallback[0] is None else fallback[0]
+    definition file's @ record names (fallback, from its folder), else of Unifont where
+    it is installed; none for a missing font or another kind of font."""
+    name = UNIFONT if fallback is None else fallback
     if not name:
         return set()
     path = os.path.join(os.path.dirname(os.path.abspath(definition_path)), name)
@@ -177,8 +176,8 @@ def shown(code):
 
 def explain(text, definition, definition_path=""):
     characters, utf8 = reading_of(text)
-    codes, points = definition_glyphs(definition)
-    letters = fallback_letters(definition_path) if utf8 else set()
+    codes, points, fallback = definition_glyphs(definition)
+    letters = fallback_letters(definition_path, fallback) if utf8 else set()
     lines, counts, seen = [], {}, set()
 
     def note(ch, kind, what):
